@@ -1,0 +1,86 @@
+#pragma once
+// File and folder services that the core needs, on core paths (see NativePath.h). Every lookup
+// of an existing file goes through ResolveNativePath, so letter case matters no more than on
+// Windows. Errors come back as values.
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// True when a file or folder exists at the path.
+bool PathFileExists(std::u16string_view path);
+
+// Size of the file in bytes; nothing when it cannot be examined or is not a regular file.
+std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path);
+
+// The file's bytes, at most maxBytes of them from the start; nothing when it cannot be opened
+// or read, or is not a regular file.
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes = UINT64_MAX);
+
+struct FolderEntry {
+    std::u16string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder in the file system's order ("." and ".." left out, and names that are
+// not UTF-8 too); nothing when it cannot be listed. Symbolic links are listed as files.
+std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path);
+
+// Creates one folder whose parent exists (mode 0700 when private); true when it exists afterwards.
+bool CreateFolder(std::u16string_view path, bool isPrivate = false);
+
+// Removes a folder and everything below it, permanently. A symbolic link is removed, never followed.
+bool RemoveFolderTree(std::u16string_view path);
+
+// The process's current folder, kept by an open handle so that it can be restored exactly.
+class SavedCurrentFolder {
+public:
+    SavedCurrentFolder();
+    ~SavedCurrentFolder();
+    SavedCurrentFolder(const SavedCurrentFolder&) = delete;
+    SavedCurrentFolder& operator=(const SavedCurrentFolder&) = delete;
+    bool Restore() const;
+
+private:
+    int fd_;
+};
+
+bool SetCurrentFolder(std::u16string_view path);
+std::u16string GetCurrentFolder();
+
+// One file written by the archive extraction. Created like CreateFileW with CREATE_ALWAYS: an
+// existing file is replaced, unless it is read-only, which Windows refuses to open for writing.
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool Create(std::u16string_view path);
+    bool Write(const void* data, std::size_t size);
+    // Applied when the file is closed: no write bits for a read-only file, and its write time.
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void SetWriteTime(std::time_t when) { writeTime_ = when; }
+    void Close();
+
+private:
+    int fd_ = -1;
+    bool readOnly_ = false;
+    std::optional<std::time_t> writeTime_;
+};
+
+// Why a file could not be written.
+enum class FileErrorCause { None, AccessDenied, SharingViolation, BadPath, DiskFull, TooManyOpenFiles, Generic };
+
+// Writes bytes as the whole new content of a file. The bytes go to a new file beside it that
+// replaces the target only once it is completely written and flushed, so a failure leaves an
+// existing target as it was; an existing target keeps its permissions.
+FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes);
+
+// The folder for work folders: $XDG_CACHE_HOME/plainleaf, else $HOME/.cache/plainleaf, made
+// (mode 0700) when missing; empty when neither gives an absolute path or it cannot be made.
+std::u16string GetWorkRoot();

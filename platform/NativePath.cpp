@@ -1,0 +1,104 @@
+#include "platform/NativePath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Utf.h"
+
+namespace {
+
+bool Exists(const std::string& native) {
+    struct stat st;
+    return lstat(native.c_str(), &st) == 0;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The name in folder that equals name without regard to ASCII case; empty when none does.
+std::string FindNameIgnoringCase(const std::string& folder, std::string_view name) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+    if (!dir) return {};
+    while (dirent* entry = readdir(dir.get())) {
+        if (EqualsIgnoringAsciiCase(entry->d_name, name)) return entry->d_name;
+    }
+    return {};
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view native) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= native.size()) {
+        std::size_t slash = native.find('/', start);
+        if (slash == std::string_view::npos) slash = native.size();
+        if (slash > start) parts.push_back(native.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string ToNativePath(std::u16string_view path) {
+    std::string raw = Utf16ToUtf8(path);
+    for (char& c : raw)
+        if (c == '\\') c = '/';
+    bool absolute = !raw.empty() && raw[0] == '/';
+    std::vector<std::string_view> kept;
+    for (std::string_view part : SplitComponents(raw)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i) out.push_back('/');
+        out.append(kept[i]);
+    }
+    return out.empty() ? std::string(".") : out;
+}
+
+std::optional<std::u16string> FromNativePath(std::string_view native) {
+    if (!IsStrictUtf8(native)) return std::nullopt;
+    return Utf8ToUtf16(native);
+}
+
+std::string ResolveNativePath(std::string_view native) {
+    std::string exact(native);
+    if (Exists(exact)) return exact;
+    bool absolute = !native.empty() && native[0] == '/';
+    std::string resolved = absolute ? "/" : "";
+    bool matching = true;
+    for (std::string_view part : SplitComponents(native)) {
+        std::string candidate = resolved;
+        if (!candidate.empty() && candidate.back() != '/') candidate.push_back('/');
+        std::string chosen(part);
+        if (matching && !Exists(candidate + chosen)) {
+            std::string other = FindNameIgnoringCase(resolved, part);
+            if (other.empty()) matching = false;
+            else chosen = other;
+        }
+        resolved = candidate + chosen;
+    }
+    return resolved.empty() ? exact : resolved;
+}
+
+bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {
+    std::string p = ToNativePath(path), f = ToNativePath(folder);
+    if (p.size() < f.size() || p.compare(0, f.size(), f) != 0) return false;
+    return p.size() == f.size() || p[f.size()] == '/' || f == "/";
+}

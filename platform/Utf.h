@@ -1,0 +1,15 @@
+#pragma once
+// Conversions between UTF-8 bytes and the UTF-16 strings that the core works in.
+
+#include <string>
+#include <string_view>
+
+// Decodes UTF-8; each malformed sequence (bad structure, overlong form, surrogate, > U+10FFFF)
+// becomes one U+FFFD and decoding goes on, as the Windows UTF-8 decoder does.
+std::u16string Utf8ToUtf16(std::string_view bytes);
+
+// Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// True when the bytes are strictly valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsStrictUtf8(std::string_view bytes);

@@ -1,0 +1,99 @@
+#include "platform/XmlCursor.h"
+
+#include <pugixml.hpp>
+
+#include "platform/DocumentEncoding.h"
+#include "platform/FileSystem.h"
+#include "platform/HtmlEntities.h"
+#include "platform/Utf.h"
+#include "platform/XmlParse.h"
+
+struct XmlCursor::Document {
+    pugi::xml_document tree;
+    bool loaded = false;
+    pugi::xml_node parent, current, child;
+
+    pugi::xml_node Root() const { return tree.document_element(); }
+};
+
+XmlCursor::XmlCursor() : document_(std::make_unique<Document>()) {}
+XmlCursor::~XmlCursor() = default;
+
+bool XmlCursor::LoadFile(std::u16string_view path) {
+    std::optional<std::string> bytes = ReadFileBytes(path);
+    if (!bytes || bytes->empty()) {
+        LoadText({});
+        return false;
+    }
+    return LoadText(Utf16ToUtf8(DecodeXmlFile(*bytes)));
+}
+
+bool XmlCursor::LoadText(std::string_view utf8) {
+    Document& d = *document_;
+    d.parent = d.current = d.child = pugi::xml_node();
+    d.loaded = ParseWellFormedXml(d.tree, utf8);
+    if (!d.loaded) d.tree.reset();
+    return d.loaded;
+}
+
+bool XmlCursor::FindElement(std::u16string_view name) {
+    Document& d = *document_;
+    if (!d.loaded) return false;
+    if (!d.current) d.current = d.Root();
+    std::string wanted = Utf16ToUtf8(name);
+    pugi::xml_node node = d.child ? d.child.next_sibling() : d.current.first_child();
+    for (; node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && wanted == node.name()) {
+            d.child = node;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlCursor::EnterElement() {
+    Document& d = *document_;
+    if (!d.current || !d.child) return false;
+    d.parent = d.current;
+    d.current = d.child;
+    d.child = pugi::xml_node();
+    return true;
+}
+
+bool XmlCursor::LeaveElement() {
+    Document& d = *document_;
+    if (!d.parent) return false;
+    d.child = d.current;
+    d.current = d.parent;
+    pugi::xml_node above = d.current.parent();
+    d.parent = above.type() == pugi::node_element ? above : pugi::xml_node();
+    return true;
+}
+
+void XmlCursor::ResetPosition() {
+    Document& d = *document_;
+    d.parent = d.current = d.child = pugi::xml_node();
+}
+
+std::u16string XmlCursor::GetText() const {
+    const Document& d = *document_;
+    if (!d.child) return {};
+    std::u16string text;
+    for (pugi::xml_node node = d.child.first_child(); node; node = node.next_sibling()) {
+        switch (node.type()) {
+            case pugi::node_element: return {};
+            case pugi::node_pcdata: text += DecodeReferences(Utf8ToUtf16(node.value())); break;
+            case pugi::node_cdata: text += Utf8ToUtf16(node.value()); break;
+            default: break;
+        }
+    }
+    return text;
+}
+
+std::u16string XmlCursor::GetAttribute(std::u16string_view name) const {
+    const Document& d = *document_;
+    if (!d.current) return {};
+    pugi::xml_attribute attribute = d.current.attribute(Utf16ToUtf8(name).c_str());
+    if (!attribute) return {};
+    return DecodeReferences(Utf8ToUtf16(attribute.value()));
+}
