@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -280,4 +281,22 @@ std::u16string GetWorkRoot() {
     // A link put in place of the root by someone else is not followed.
     if (lstat(ToNativePath(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     return root;
+}
+
+std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
+    struct statvfs st;
+    if (statvfs(Resolved(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
 }

@@ -81,6 +81,12 @@ enum class FileErrorCause { None, AccessDenied, SharingViolation, BadPath, DiskF
 // existing target as it was; an existing target keeps its permissions.
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes);
 
+// Bytes free for an unprivileged user on the file system that holds path; nothing if unknown.
+std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path);
+
+// The time of a local calendar date and time (as DOS file times are recorded).
+std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second);
+
 // The folder for work folders: $XDG_CACHE_HOME/plainleaf, else $HOME/.cache/plainleaf, made
 // (mode 0700) when missing; empty when neither gives an absolute path or it cannot be made.
 std::u16string GetWorkRoot();

@@ -1,0 +1,63 @@
+#pragma once
+// The small archive interface that the extraction uses, over minizip and zlib.
+//
+// Members are reached in central-directory order. A book is untrusted input: member data that
+// overlaps another member's is refused, inflation stops at the declared size, and the total
+// written for one archive is bounded.
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+struct ArchiveReader;
+
+// Windows file attribute bits as the extraction records them.
+enum : std::uint32_t {
+    kAttributeReadOnly = 0x01,
+    kAttributeHidden = 0x02,
+    kAttributeSystem = 0x04,
+    kAttributeDirectory = 0x10,
+    kAttributeArchive = 0x20,
+    kAttributeNormal = 0x80,
+};
+
+struct ArchiveItem {
+    std::int32_t index = 0;  // for the request with index -1: the member count
+    std::u16string name;     // as stored; '/' and '\' kept
+    std::uint32_t attributes = 0;
+    std::time_t writeTime = 0;  // also stands for access and creation time
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;
+};
+
+// Opens an archive by path; rootFolder becomes the current folder. Nothing when the file cannot
+// be opened, has no end record, spans disks, or its directory does not fit the file.
+ArchiveReader* OpenArchive(std::u16string_view path);
+
+// Index -1: the member count in item.index. 0..count-1: that member's description. Fails (item
+// unchanged) for any other index and for a member that cannot be read or extracted.
+bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
+
+// Writes member index as the file fileName (relative to the current folder), or creates the
+// folder of a folder member below rootFolder. Unsafe names are skipped (false).
+bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16string_view fileName);
+
+// True once the archive has used up its byte budget: the book is not to be trusted further.
+bool ArchiveBudgetExhausted(const ArchiveReader* reader);
+
+void CloseArchive(ArchiveReader* reader);
+
+// Creates every folder of relativePath below baseFolder (which ends with a separator), parents first.
+void CreateFolderChain(std::u16string_view baseFolder, std::u16string_view relativePath);
+
+// Windows attribute bits from a member's 32-bit external attributes.
+std::uint32_t AttributesFromExternal(std::uint32_t external);
+
+// A member name that must not be written: absolute, with a drive, or with a ".." step.
+bool IsUnsafeMemberName(std::u16string_view name);
+
+struct ArchiveCloser {
+    void operator()(ArchiveReader* reader) const { CloseArchive(reader); }
+};
+using ArchiveHandle = std::unique_ptr<ArchiveReader, ArchiveCloser>;

@@ -1,0 +1,22 @@
+#pragma once
+// An advisory lock that marks a work folder as in use by a live process. The lock file stands
+// beside the folder, so clearing the folder never removes it; the lock ends with the process.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class FolderLock {
+public:
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Locks folder (its "<folder>.lock" beside it) without waiting; nothing when another live
+    // process holds it or the lock file cannot be made.
+    static std::unique_ptr<FolderLock> TryLock(std::u16string_view folder);
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
