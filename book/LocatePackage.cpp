@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <vector>
+
+#include "book/EpubBook.h"
+#include "book/PrepareBook.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "platform/XmlCursor.h"
+
+namespace {
+
+constexpr std::u16string_view kFixedPackagePlaces[] = {u"\\content.opf", u"\\OPS\\content.opf",
+                                                       u"\\OEBPS\\content.opf"};
+
+// The book's own text must never make us read a file elsewhere on the machine.
+bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) {
+    return IsPathInsideFolder(path, workFolder) && PathFileExists(path);
+}
+
+std::u16string PackageFromContainer(const std::u16string& workFolder) {
+    XmlCursor cursor;
+    if (!cursor.LoadFile(workFolder + u"\\META-INF\\container.xml")) return {};
+    if (!cursor.FindElement(u"rootfiles") || !cursor.EnterElement()) return {};
+    if (!cursor.FindElement(u"rootfile") || !cursor.EnterElement()) return {};
+    std::u16string value = cursor.GetAttribute(u"full-path");
+    if (value.empty()) return {};
+    std::u16string joined = workFolder + u"\\" + value;
+    return ExistsInside(joined, workFolder) ? joined : std::u16string();
+}
+
+std::u16string FindPackage(const std::u16string& workFolder) {
+    std::u16string path = PackageFromContainer(workFolder);
+    for (std::u16string_view place : kFixedPackagePlaces) {
+        if (!path.empty()) break;
+        std::u16string candidate = workFolder + std::u16string(place);
+        if (ExistsInside(candidate, workFolder)) path = candidate;
+    }
+    if (path.empty()) path = FindFileInTree(workFolder, u"content.opf");
+    if (path.empty()) path = FindFileInTree(workFolder, u".opf");
+    // Only the book's part of the path: the work root is the platform's own, separators and all.
+    std::size_t bookPart = path.rfind(workFolder, 0) == 0 ? workFolder.size() : 0;
+    std::replace(path.begin() + bookPart, path.end(), u'/', u'\\');
+    return path;
+}
+
+std::u16string FindNavigation(const std::u16string& workFolder, const std::u16string& contentFolder) {
+    std::u16string path = contentFolder + u"\\toc.ncx";
+    if (ExistsInside(path, workFolder)) return path;
+    path = FindFileInTree(workFolder, u"toc.ncx");
+    if (path.empty()) path = FindFileInTree(workFolder, u".ncx");
+    return path;
+}
+
+struct ListingLevel {
+    std::u16string folder;
+    std::vector<FolderEntry> entries;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+bool LocatePackageFiles(EpubBook& book) {
+    book.packagePath = FindPackage(book.workFolder);
+    std::size_t cut = book.packagePath.rfind(u'\\');
+    if (!book.packagePath.empty() && cut != std::u16string::npos) book.contentFolder = book.packagePath.substr(0, cut);
+    book.navPath = FindNavigation(book.workFolder, book.contentFolder);
+    // A book with only an XHTML navigation document still converts; its title block is then empty.
+    return !book.packagePath.empty();
+}
+
+std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text) {
+    // An explicit stack: a hostile archive may nest folders deeper than the call stack could take.
+    std::vector<ListingLevel> stack;
+    auto enter = [&stack](std::u16string path) {
+        if (auto entries = ListFolder(path)) stack.push_back({std::move(path), std::move(*entries), 0});
+    };
+    enter(std::u16string(folder));
+    while (!stack.empty()) {
+        ListingLevel& level = stack.back();
+        if (level.next == level.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const FolderEntry& entry = level.entries[level.next++];
+        std::u16string full = level.folder;
+        if (full.empty() || (full.back() != u'\\' && full.back() != u'/')) full += u'\\';
+        full += entry.name;
+        if (entry.isFolder)
+            enter(std::move(full));
+        else if (full.find(text) != std::u16string::npos)
+            return full;
+    }
+    return {};
+}

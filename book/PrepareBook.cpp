@@ -1,0 +1,86 @@
+#include "book/PrepareBook.h"
+
+#include <memory>
+
+#include "book/Archive.h"
+#include "book/EpubBook.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
+
+namespace {
+
+// A book called ".epub" has no base name; its folder must still be one of its own, never the root.
+constexpr std::u16string_view kUnnamedFolder = u"unnamed-book";
+// Other live conversions of books with the same base name make us try a few distinct names.
+constexpr int kMaxFolderAttempts = 32;
+
+std::u16string JoinFolder(std::u16string_view root, std::u16string_view name) {
+    std::u16string path(root);
+    if (path.empty() || path.back() != u'\\') path += u'\\';
+    path += name;
+    return path;
+}
+
+// Picks the work folder and locks it, so that no other live process clears or reuses it. A folder
+// left by a crashed process is not locked any more and is taken (and cleared) as usual.
+std::u16string ClaimWorkFolder(const std::u16string& root, const std::u16string& baseName,
+                               std::unique_ptr<FolderLock>& lock) {
+    std::u16string name = baseName.empty() ? std::u16string(kUnnamedFolder) : baseName;
+    for (int attempt = 1; attempt <= kMaxFolderAttempts; ++attempt) {
+        std::u16string candidate = name;
+        if (attempt > 1) {
+            std::string digits = std::to_string(attempt);
+            candidate += u'-';
+            candidate.append(digits.begin(), digits.end());
+        }
+        std::u16string folder = JoinFolder(root, candidate);
+        if ((lock = FolderLock::TryLock(folder))) return folder;
+    }
+    return {};
+}
+
+enum class Extraction { Done, NotAnArchive, TooLarge };
+
+// Unpacks every member into the current folder. A failed member is skipped; only an archive that
+// cannot be opened, or one that uses up the bytes a book may take, ends the extraction.
+Extraction ExtractAll(std::u16string_view sourcePath) {
+    ArchiveHandle reader(OpenArchive(sourcePath));
+    if (!reader) return Extraction::NotAnArchive;
+    ArchiveItem countItem;
+    if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
+    for (std::int32_t i = 0; i < countItem.index; ++i) {
+        ArchiveItem item;
+        if (!GetArchiveItem(reader.get(), i, item)) continue;
+        ExtractArchiveItem(reader.get(), i, item.name);
+        if (ArchiveBudgetExhausted(reader.get())) return Extraction::TooLarge;
+    }
+    return Extraction::Done;
+}
+
+}  // namespace
+
+bool PrepareBook(EpubBook& book) {
+    SavedCurrentFolder saved;
+    std::u16string root = GetWorkRoot();
+    if (root.empty()) return false;
+
+    std::unique_ptr<FolderLock> lock;
+    std::u16string folder = ClaimWorkFolder(root, book.baseName, lock);
+    if (folder.empty()) return false;
+    DeleteFolder(folder);
+    // Members must never land in whatever folder happened to be current.
+    if (!CreateFolder(folder, true) || !SetCurrentFolder(folder)) {
+        saved.Restore();
+        return false;
+    }
+    Extraction outcome = ExtractAll(book.sourcePath);
+    saved.Restore();
+    if (outcome == Extraction::TooLarge) DeleteFolder(folder);  // too big to leave lying about
+    if (outcome != Extraction::Done) return false;              // an unopened book leaves its empty folder
+
+    book.workFolderLock = std::move(lock);
+    book.workFolder = folder;
+    book.contentFolder = folder;
+    book.packagePath.clear();
+    return LocatePackageFiles(book);
+}

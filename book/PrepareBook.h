@@ -1,0 +1,20 @@
+#pragma once
+// Unpacks a book into a work folder of its own and finds its package document and navigation file.
+
+#include <string>
+#include <string_view>
+
+struct EpubBook;
+
+// Extracts book.sourcePath into a fresh work folder below the work root, then locates the
+// package document (and the navigation file, when there is one). True when the package document
+// was found; then packagePath names an existing file inside workFolder and contentFolder is its
+// folder. The process's current folder is the same afterwards, whatever the outcome.
+bool PrepareBook(EpubBook& book);
+
+// The location half of PrepareBook, on a book whose workFolder is already filled.
+bool LocatePackageFiles(EpubBook& book);
+
+// Full path of the first file below folder, depth first in the file system's order, whose full
+// path (entries joined with '\') contains text, case-sensitively; empty when there is none.
+std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text);
