@@ -1,0 +1,3 @@
+#include "chapter/ConversionMode.h"
+
+ConversionModeValue ConversionMode = AccuracyFirst;
