@@ -1,0 +1,128 @@
+#include "chapter/ReadChapterText.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "platform/BusyIndicator.h"
+#include "platform/CodePage.h"
+#include "platform/DocumentEncoding.h"
+#include "platform/FileSystem.h"
+#include "platform/Utf.h"
+
+namespace {
+
+// A chapter this large is not a chapter; refusing it beats truncating its size to 32 bits.
+constexpr std::uint64_t kMaxChapterBytes = (std::uint64_t{1} << 32) - 1;
+
+// Openings of files that are not text, whatever their bytes look like afterwards.
+constexpr unsigned char kNonTextSignatures[][4] = {
+    {0x7B, 0x5C, 0x72, 0x74},  // RTF
+    {0x25, 0x50, 0x44, 0x46},  // PDF
+    {0xD0, 0xCF, 0x11, 0xE0},  // OLE compound file (old office documents)
+    {0x50, 0x4B, 0x03, 0x04},  // ZIP (office documents, nested archives)
+    {0x89, 0x50, 0x4E, 0x47},  // PNG
+};
+
+std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
+    auto size = GetFileSizeOf(path);
+    if (!size || *size > kMaxChapterBytes) return std::nullopt;
+    return ReadFileBytes(path, kMaxChapterBytes);
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::u16string text((bytes.size() + 1) / 2, u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char16_t byte = static_cast<unsigned char>(bytes[i]);
+        text[i / 2] |= (i % 2 == 0) ? byte : static_cast<char16_t>(byte << 8);
+    }
+    if (!text.empty()) text.erase(0, 1);  // the byte-order mark
+    if (bigEndian) SwapByteOrder(text);
+    return text;
+}
+
+// Producers do declare GBK, Big5 or Shift_JIS chapters; the declaration reads them right whatever
+// the locale. Without one (or with a name we don't know) the locale's code page decides.
+std::u16string DecodeUnmarked(std::string_view bytes) {
+    std::string declared = DeclaredEncoding(bytes);
+    std::string lower = declared;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    // Bytes that spell out a declaration in ASCII are not UTF-16, whatever they claim.
+    bool claimsUtf16 = lower.rfind("utf-16", 0) == 0 || lower == "unicode" || lower == "unicodefffe";
+    if (!declared.empty() && !claimsUtf16) {
+        if (auto text = DecodeNamedEncoding(bytes, declared)) return std::move(*text);
+    }
+    return DecodeAnsi(bytes);
+}
+
+// A stray NUL must not cut the rest of a chapter off; it carries no text of its own.
+std::u16string WithoutNul(std::u16string text) {
+    text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
+    return text;
+}
+
+}  // namespace
+
+bool IsUtf8Text(const unsigned char* bytes, std::ptrdiff_t count) {
+    if (count <= 0) return false;
+    int pending = 0;
+    bool sevenBit = true;
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+        unsigned char byte = bytes[i];
+        if (byte >= 0x80) sevenBit = false;
+        if (pending > 0) {
+            if ((byte & 0xC0) != 0x80) return false;
+            --pending;
+        } else if (byte >= 0x80) {
+            int leadingOnes = std::countl_one(byte);
+            if (leadingOnes == 1) return false;
+            pending = leadingOnes - 1;
+        }
+    }
+    return pending == 0 && !sevenBit;
+}
+
+void SwapByteOrder(std::u16string& text) {
+    for (char16_t& unit : text) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
+}
+
+TextFileKind ClassifyTextBytes(std::string_view bytes) {
+    if (bytes.empty()) return TextFileKind::Ansi;
+    unsigned char head[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    std::memcpy(head, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
+    if (head[0] == 0xFF && head[1] == 0xFE) return head[2] == 0 && head[3] == 0 ? TextFileKind::Ansi : TextFileKind::Utf16LE;
+    if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF) return TextFileKind::Ansi;
+    if (head[0] == 0xFE && head[1] == 0xFF) return TextFileKind::Utf16BE;
+    if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextFileKind::Utf8;
+    for (const auto& signature : kNonTextSignatures)
+        if (std::memcmp(head, signature, 4) == 0) return TextFileKind::Ansi;
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return IsUtf8Text(data, static_cast<std::ptrdiff_t>(bytes.size())) ? TextFileKind::Utf8 : TextFileKind::Ansi;
+}
+
+TextFileKind ClassifyTextFile(std::u16string_view path) {
+    auto bytes = ReadWholeChapter(path);
+    return bytes ? ClassifyTextBytes(*bytes) : TextFileKind::Unreadable;
+}
+
+std::u16string ReadChapterText(std::u16string_view path) {
+    BusyScope busy;
+    // One read serves both the classification and the decoding.
+    auto bytes = ReadWholeChapter(path);
+    if (!bytes) return {};
+    switch (ClassifyTextBytes(*bytes)) {
+        case TextFileKind::Unreadable: return {};
+        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, false));
+        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, true));
+        case TextFileKind::Utf8: {
+            if (bytes->size() <= 3) return {};
+            std::string_view view(*bytes);
+            if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+            return WithoutNul(Utf8ToUtf16(view));
+        }
+        case TextFileKind::Ansi: return WithoutNul(DecodeUnmarked(*bytes));
+    }
+    return {};
+}
