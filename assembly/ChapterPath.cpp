@@ -1,0 +1,48 @@
+#include "assembly/ChapterPath.h"
+
+#include "book/EpubBook.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "platform/Utf.h"
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool NamesFileInside(const EpubBook& book, const std::u16string& path) {
+    if (path.find(u'\0') != std::u16string::npos) return false;
+    return IsPathInsideFolder(path, book.workFolder) && PathFileExists(path);
+}
+
+}  // namespace
+
+std::u16string DecodeHref(std::u16string_view href) {
+    href = href.substr(0, href.find(u'#'));
+    std::string utf8 = Utf16ToUtf8(href), decoded;
+    decoded.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '%' && i + 2 < utf8.size()) {
+            int high = HexValue(utf8[i + 1]), low = HexValue(utf8[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += utf8[i];
+    }
+    return Utf8ToUtf16(decoded);
+}
+
+std::u16string ResolveChapterPath(const EpubBook& book, std::u16string_view href) {
+    std::u16string literal = book.contentFolder + u"\\" + std::u16string(href);
+    if (NamesFileInside(book, literal)) return literal;
+    std::u16string decoded = book.contentFolder + u"\\" + DecodeHref(href);
+    if (decoded != literal && NamesFileInside(book, decoded)) return decoded;
+    return {};
+}

@@ -1,0 +1,92 @@
+#include "assembly/ConvertBook.h"
+
+#include <unordered_map>
+
+#include "assembly/ChapterPath.h"
+#include "assembly/EncryptedFiles.h"
+#include "assembly/NavigationTitles.h"
+#include "assembly/PackageDocument.h"
+#include "book/EpubBook.h"
+#include "book/PrepareBook.h"
+#include "chapter/MarkupToText.h"
+#include "chapter/ReadChapterText.h"
+#include "platform/BusyIndicator.h"
+#include "platform/XmlCursor.h"
+
+namespace {
+
+void AppendBookInformation(const EpubBook& book, std::u16string& text) {
+    const std::pair<const char16_t*, const std::u16string*> lines[] = {
+        {u"书名：", &book.title},
+        {u"作者：", &book.creator},
+        {u"出版社：", &book.publisher},
+        {u"描述：", &book.description},
+    };
+    for (const auto& [label, value] : lines)
+        if (!value->empty()) text += label + *value + u"\r\n\r\n";
+    text += u"\r\n";
+}
+
+// Finds a spine entry's manifest position: first at the expected position (the one after the
+// last entry's), else the first item with that id. The index of first positions keeps spines
+// that run against manifest order linear.
+class ManifestLookup {
+public:
+    explicit ManifestLookup(const std::vector<std::u16string>& ids) : ids_(ids) {}
+
+    // The manifest position of idref, or npos; the expected position moves on by one either way.
+    std::size_t Find(const std::u16string& idref) {
+        std::size_t found = npos;
+        if (expected_ < ids_.size() && ids_[expected_] == idref) {
+            found = expected_;
+        } else {
+            if (firstPositions_.empty())
+                for (std::size_t k = ids_.size(); k-- > 0;) firstPositions_[ids_[k]] = k;
+            auto it = firstPositions_.find(idref);
+            if (it != firstPositions_.end()) found = expected_ = it->second;
+        }
+        ++expected_;
+        return found;
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    const std::vector<std::u16string>& ids_;
+    std::size_t expected_ = 0;
+    std::unordered_map<std::u16string, std::size_t> firstPositions_;
+};
+
+// Appends every spine chapter. False when the book has chapter files but every one of them is
+// encrypted: then there is no text to give, only ciphertext.
+bool AppendChapters(const EpubBook& book, std::u16string& text) {
+    EncryptedFiles encrypted(book);
+    ManifestLookup lookup(book.manifestIds);
+    std::size_t chapters = 0, encryptedChapters = 0;
+    for (const std::u16string& idref : book.spineIdrefs) {
+        std::size_t k = lookup.Find(idref);
+        if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
+        std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k]);
+        if (!path.empty()) {
+            ++chapters;
+            if (encrypted.Contains(path)) ++encryptedChapters;
+            else text += MarkupToText(ReadChapterText(path), ConversionMode);
+        }
+        text += u"\r\n\r\n";
+    }
+    return chapters == 0 || encryptedChapters < chapters;
+}
+
+}  // namespace
+
+std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
+    BusyScope busy;
+    if (!PrepareBook(book)) return {};
+    XmlCursor cursor;
+    ReadPackageDocument(book, cursor);
+    std::u16string text;
+    if (withBookInfo) AppendBookInformation(book, text);
+    if (withChapterTitles) AppendNavigationTitles(book, cursor, text);
+    if (!AppendChapters(book, text)) return {};
+    return text;
+}

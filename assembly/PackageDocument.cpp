@@ -1,0 +1,56 @@
+#include "assembly/PackageDocument.h"
+
+#include "book/EpubBook.h"
+#include "platform/XmlCursor.h"
+
+namespace {
+
+// The four searches share one position, so each only sees what stands after the last one found.
+void ReadMetadata(EpubBook& book, XmlCursor& cursor) {
+    if (!cursor.FindElement(u"metadata")) return;
+    cursor.EnterElement();
+    const std::pair<const char16_t*, std::u16string*> fields[] = {
+        {u"dc:title", &book.title},
+        {u"dc:creator", &book.creator},
+        {u"dc:publisher", &book.publisher},
+        {u"dc:description", &book.description},
+    };
+    for (const auto& [name, field] : fields)
+        if (cursor.FindElement(name)) *field = cursor.GetText();
+    cursor.LeaveElement();
+}
+
+void ReadSpine(EpubBook& book, XmlCursor& cursor) {
+    if (!cursor.FindElement(u"spine")) return;
+    cursor.EnterElement();
+    while (cursor.FindElement(u"itemref")) {
+        cursor.EnterElement();
+        std::u16string idref = cursor.GetAttribute(u"idref");
+        if (!idref.empty()) book.spineIdrefs.push_back(std::move(idref));
+        cursor.LeaveElement();
+    }
+    cursor.LeaveElement();
+}
+
+void ReadManifest(EpubBook& book, XmlCursor& cursor) {
+    if (!cursor.FindElement(u"manifest")) return;
+    cursor.EnterElement();
+    while (cursor.FindElement(u"item")) {
+        cursor.EnterElement();
+        book.manifestIds.push_back(cursor.GetAttribute(u"id"));
+        book.manifestHrefs.push_back(cursor.GetAttribute(u"href"));
+        cursor.LeaveElement();
+    }
+    cursor.LeaveElement();
+}
+
+}  // namespace
+
+void ReadPackageDocument(EpubBook& book, XmlCursor& cursor) {
+    if (book.packagePath.empty() || !cursor.LoadFile(book.packagePath)) return;
+    ReadMetadata(book, cursor);
+    cursor.ResetPosition();
+    ReadSpine(book, cursor);
+    cursor.ResetPosition();
+    ReadManifest(book, cursor);
+}

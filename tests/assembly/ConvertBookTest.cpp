@@ -1,0 +1,165 @@
+#include "assembly/ConvertBook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "assembly/ChapterPath.h"
+#include "assembly/OutputFile.h"
+#include "book/EpubBook.h"
+#include "chapter/ConversionMode.h"
+#include "chapter/MarkupToText.h"
+#include "chapter/ReadChapterText.h"
+#include "support/TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kContainer =
+    "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>";
+
+// A book whose package document has the given metadata, manifest items and spine idrefs, with
+// the given files below OEBPS.
+std::vector<ZipMember> Book(const std::string& metadata, const std::string& manifest, const std::string& spine,
+                            const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", kContainer}};
+    std::string spineXml;
+    std::size_t from = 0;
+    while (from < spine.size()) {
+        std::size_t end = spine.find(' ', from);
+        if (end == std::string::npos) end = spine.size();
+        spineXml += "<itemref idref='" + spine.substr(from, end - from) + "'/>";
+        from = end + 1;
+    }
+    members.push_back({"OEBPS/content.opf", "<package xmlns:dc='dc'><metadata>" + metadata + "</metadata><manifest>" +
+                                                manifest + "</manifest><spine>" + spineXml + "</spine></package>"});
+    members.push_back({"OEBPS/toc.ncx", "<ncx><docTitle><text>Nav</text></docTitle></ncx>"});
+    for (const auto& [name, data] : files) members.push_back({"OEBPS/" + name, data});
+    return members;
+}
+
+class ConvertBookTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedEnv cache{"XDG_CACHE_HOME", temp.path().c_str()};
+    void SetUp() override { ConversionMode = SpeedFirst; }
+    void TearDown() override { ConversionMode = AccuracyFirst; }
+
+    std::u16string Convert(const std::vector<ZipMember>& members, bool info = false, bool titles = false) {
+        WriteZip(temp / "Book.epub", members);
+        EpubBook book(U16(temp / "Book.epub"));
+        return ConvertBook(book, info, titles);
+    }
+};
+
+TEST_F(ConvertBookTest, WritesTheBlocksAndChaptersByteForByte) {
+    auto members = Book("<dc:title>T</dc:title><dc:creator>A</dc:creator>", "<item id='c' href='c.xhtml'/>", "c",
+                        {{"c.xhtml", "C"}});
+    std::u16string text = Convert(members, true, false);
+    EXPECT_EQ(text, u"书名：T\r\n\r\n作者：A\r\n\r\n\r\nC\r\n\r\n");
+
+    ASSERT_EQ(WriteOutputFile(U16(temp / "out.txt"), text), FileErrorCause::None);
+    std::string expected = "\xFF\xFE";
+    for (char16_t unit : text) expected += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    EXPECT_EQ(ReadBytes(temp / "out.txt"), expected);
+    EXPECT_EQ(expected.size(), 2 + 2 * text.size());
+
+    EXPECT_EQ(Convert(members, true, true), u"书名：T\r\n\r\n作者：A\r\n\r\n\r\nNav\r\n\r\nC\r\n\r\n");
+    EXPECT_EQ(Convert(Book("", "", "", {}), true, false), u"\r\n");
+    EXPECT_EQ(Convert(Book("", "", "", {}), false, false), u"") << "nothing at all is a failure";
+}
+
+TEST_F(ConvertBookTest, WalksTheSpineThroughTheManifest) {
+    struct Case {
+        const char* what;
+        std::string manifest, spine;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"in order", "<item id='a' href='a.x'/><item id='b' href='b.x'/>", "a b", u"A\r\n\r\nB\r\n\r\n"},
+        {"spine order wins", "<item id='a' href='a.x'/><item id='b' href='b.x'/>", "b a", u"B\r\n\r\nA\r\n\r\n"},
+        {"picture between", "<item id='a' href='a.x'/><item id='p' href='p.png'/><item id='b' href='b.x'/>", "a b",
+         u"A\r\n\r\nB\r\n\r\n"},
+        {"last item first", "<item id='b' href='b.x'/><item id='a' href='a.x'/>", "a b", u"A\r\n\r\nB\r\n\r\n"},
+        {"repeated entry", "<item id='a' href='a.x'/>", "a a", u"A\r\n\r\nA\r\n\r\n"},
+        {"case of idref", "<item id='a' href='a.x'/><item id='b' href='b.x'/>", "A b", u"B\r\n\r\n"},
+        {"unknown and empty href", "<item id='a' href=''/><item id='b' href='b.x'/>", "a zz b", u"B\r\n\r\n"},
+        {"duplicate id: expected position first", "<item id='a' href='a.x'/><item id='a' href='b.x'/>", "a a",
+         u"A\r\n\r\nB\r\n\r\n"},
+        {"duplicate id: else the first", "<item id='x' href='a.x'/><item id='b' href='b.x'/><item id='x' href='c.x'/>",
+         "b b x", u"B\r\n\r\nB\r\n\r\nC\r\n\r\n"},
+        {"missing file", "<item id='a' href='gone.x'/><item id='b' href='b.x'/>", "a b", u"\r\n\r\nB\r\n\r\n"},
+        {"fragment and escapes", "<item id='a' href='a%20b.x#part'/><item id='c' href='%E7%AB%A0.x'/>", "a c",
+         u"AB\r\n\r\n章节\r\n\r\n"},
+        {"forward slashes", "<item id='s' href='sub/s.x'/>", "s", u"S\r\n\r\n"},
+        {"outside the work folder", "<item id='e' href='../../../Book.epub'/><item id='f' href='/etc/hostname'/>", "e f",
+         u"\r\n\r\n\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        auto members = Book("", c.manifest, c.spine,
+                            {{"a.x", "A"}, {"b.x", "B"}, {"c.x", "C"}, {"a b.x", "AB"}, {"章.x", "章节"}, {"sub/s.x", "S"}});
+        EXPECT_EQ(Convert(members), c.text) << c.what;
+    }
+}
+
+TEST_F(ConvertBookTest, LeavesEncryptedChaptersOut) {
+    const std::string encryption =
+        "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container' "
+        "xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:EncryptionMethod Algorithm='x'/>"
+        "<enc:CipherData><enc:CipherReference URI='OEBPS/secret.x'/></enc:CipherData></enc:EncryptedData></encryption>";
+    auto members = Book("<dc:title>T</dc:title>", "<item id='s' href='secret.x'/><item id='p' href='plain.x'/>", "s p",
+                        {{"secret.x", "\x8F\x02garbage\x91"}, {"plain.x", "P"}});
+    members.push_back({"META-INF/encryption.xml", encryption});
+    EXPECT_EQ(Convert(members), u"\r\n\r\nP\r\n\r\n");
+
+    auto allSecret = Book("<dc:title>T</dc:title>", "<item id='s' href='secret.x'/>", "s", {{"secret.x", "\x8F\x02"}});
+    allSecret.push_back({"META-INF/encryption.xml", encryption});
+    EXPECT_EQ(Convert(allSecret, true, true), u"") << "a book of ciphertext only is no text";
+}
+
+TEST_F(ConvertBookTest, FailsWhenTheBookCannotBePrepared) {
+    WriteBytes(temp / "Book.epub", "not a zip");
+    EpubBook book(U16(temp / "Book.epub"));
+    EXPECT_EQ(ConvertBook(book, true, true), u"");
+}
+
+// Every corpus book, both ways: text comes out, every chapter's text is in it, nothing is
+// garbled that was not garbled in the book, and the file has the defined layout.
+TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
+    TempFolder temp;
+    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
+    for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
+        ConversionMode = mode;
+        for (const auto& entry : fs::directory_iterator(PLAINLEAF_CORPUS_DIR)) {
+            if (entry.path().extension() != ".epub") continue;
+            std::string name = entry.path().filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
+            EpubBook book(U16(entry.path().string()));
+            std::u16string text = ConvertBook(book, true, true);
+            ASSERT_FALSE(text.empty()) << name;
+            bool sourceHasReplacement = false;
+            std::size_t at = 0;
+            for (const std::u16string& idref : book.spineIdrefs) {
+                auto k = std::find(book.manifestIds.begin(), book.manifestIds.end(), idref);
+                if (k == book.manifestIds.end()) continue;
+                std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k - book.manifestIds.begin()]);
+                if (path.empty()) continue;
+                std::u16string markup = ReadChapterText(path);
+                sourceHasReplacement |= markup.find(u'\uFFFD') != std::u16string::npos;
+                std::u16string chapter = MarkupToText(markup, mode);
+                std::size_t found = text.find(chapter + u"\r\n\r\n", at);
+                ASSERT_NE(found, std::u16string::npos) << name << ": chapter " << U8(path) << " is missing or out of order";
+                at = found + chapter.size();
+            }
+            if (!sourceHasReplacement) {
+                EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos) << name;
+            }
+            ASSERT_EQ(WriteOutputFile(U16(temp / "out.txt"), text), FileErrorCause::None);
+            EXPECT_EQ(fs::file_size(temp / "out.txt"), 2 + 2 * text.size()) << name;
+            EXPECT_EQ(ReadBytes(temp / "out.txt").substr(0, 2), "\xFF\xFE") << name;
+        }
+    }
+    ConversionMode = AccuracyFirst;
+}
+
+}  // namespace
