@@ -61,6 +61,8 @@ Extraction ExtractAll(std::u16string_view sourcePath) {
 
 bool PrepareBook(EpubBook& book) {
     SavedCurrentFolder saved;
+    // The extraction runs in the work folder, where a relative source path would name nothing.
+    std::u16string source = AbsolutePath(book.sourcePath);
     std::u16string root = GetWorkRoot();
     if (root.empty()) return false;
 
@@ -73,7 +75,7 @@ bool PrepareBook(EpubBook& book) {
         saved.Restore();
         return false;
     }
-    Extraction outcome = ExtractAll(book.sourcePath);
+    Extraction outcome = ExtractAll(source);
     saved.Restore();
     if (outcome == Extraction::TooLarge) DeleteFolder(folder);  // too big to leave lying about
     if (outcome != Extraction::Done) return false;              // an unopened book leaves its empty folder

@@ -197,6 +197,13 @@ std::u16string GetCurrentFolder() {
     return FromNativePath(buffer).value_or(std::u16string{});
 }
 
+std::u16string AbsolutePath(std::u16string_view path) {
+    if (path.empty() || path.front() == u'/' || path.front() == u'\\') return std::u16string(path);
+    std::u16string current = GetCurrentFolder();
+    if (current.empty()) return std::u16string(path);
+    return current + u"/" + std::u16string(path);
+}
+
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Create(std::u16string_view path) {

@@ -51,6 +51,10 @@ private:
 bool SetCurrentFolder(std::u16string_view path);
 std::u16string GetCurrentFolder();
 
+// The path itself when it is absolute, else the current folder's path joined with it: the same
+// file after the current folder has changed.
+std::u16string AbsolutePath(std::u16string_view path);
+
 // One file written by the archive extraction. Created like CreateFileW with CREATE_ALWAYS: an
 // existing file is replaced, unless it is read-only, which Windows refuses to open for writing.
 class OutputFile {

@@ -138,6 +138,16 @@ TEST_F(PrepareBookTest, RefusesWhatIsNotAnArchive) {
     EXPECT_FALSE(PrepareBook(missing));
 }
 
+TEST_F(PrepareBookTest, FindsARelativeSourceFromTheCurrentFolder) {
+    WriteZip(temp / "Novel.epub", TreeMembers(false));
+    fs::path before = fs::current_path();
+    fs::current_path(temp.path());
+    EpubBook book(u"Novel.epub");
+    bool prepared = PrepareBook(book);
+    fs::current_path(before);
+    EXPECT_TRUE(prepared);
+}
+
 TEST_F(PrepareBookTest, KeepsTheMembersPermissions) {
     auto members = TreeMembers(false);
     members.push_back({"OEBPS/windows.txt", "w", 8, 0x00000020});  // made on Windows: read-only

@@ -1,0 +1,110 @@
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(DeriveTargetPath, ReplacesAFinalEpubElseAppends) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"/books/Novel.epub", u"/books/Novel.txt"},
+        {u"/books/Novel.EPub", u"/books/Novel.txt"},
+        {u"/books/Novel", u"/books/Novel.txt"},
+        {u"/books/Novel.epub.zip", u"/books/Novel.epub.zip.txt"},
+        {u".epub", u".txt"},
+        {u"epub", u"epub.txt"},
+    };
+    for (const auto& [source, target] : cases) EXPECT_EQ(DeriveTargetPath(source), target) << U8(source);
+}
+
+TEST(ParseCommandLine, AcceptsTheDocumentedFormsOnly) {
+    std::string error;
+    auto single = ParseCommandLine({"--no-book-info", "--chapter-titles", "--speed", "a.epub", "out.txt"}, error);
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(single->withBookInfo);
+    EXPECT_TRUE(single->withChapterTitles);
+    EXPECT_EQ(single->mode, ModeChoice::Speed);
+    EXPECT_EQ(single->books, std::vector<std::string>{"a.epub"});
+    EXPECT_EQ(single->target, "out.txt");
+
+    auto defaults = ParseCommandLine({"a.epub"}, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->withBookInfo);
+    EXPECT_FALSE(defaults->withChapterTitles);
+    EXPECT_EQ(defaults->mode, ModeChoice::BySize);
+
+    auto many = ParseCommandLine({"-o", "out", "a.epub", "b.epub", "c.epub"}, error);
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->books.size(), 3u);
+    EXPECT_EQ(many->outputFolder, "out");
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{}, {"a.epub", "b.epub", "c.epub"}, {"--bogus", "a.epub"}, {"a.epub", "-o"}}) {
+        error.clear();
+        EXPECT_FALSE(ParseCommandLine(bad, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(ParseCommandLine({"--help"}, error));
+}
+
+class RunCommandLineTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    std::ostringstream out, err;
+
+    int Run(const std::vector<std::string>& args) {
+        std::string error;
+        auto options = ParseCommandLine(args, error);
+        EXPECT_TRUE(options) << error;
+        return options ? RunCommandLine(*options, out, err, true) : -1;
+    }
+};
+
+TEST_F(RunCommandLineTest, ConvertsOneBookBesideItself) {
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>Hello</p>"}}));
+    EXPECT_EQ(Run({"--speed", temp / "Novel.epub"}), kExitSuccess) << err.str();
+    std::string bytes = ReadBytes(temp / "Novel.txt");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(bytes.find(std::string("H\0e\0l\0l\0o\0", 10)), std::string::npos);
+}
+
+TEST_F(RunCommandLineTest, GoesOnAfterAFailedBookAndReportsIt) {
+    WriteZip(temp / "Good.epub", SimpleEpub({{"c1.xhtml", "Good"}}));
+    WriteBytes(temp / "Bad.epub", "not a zip");
+    EXPECT_EQ(Run({"-o", temp / "out", temp / "Bad.epub", temp / "Missing.epub", temp / "Good.epub"}), kExitFailure);
+    EXPECT_TRUE(Exists(temp / "out/Good.txt"));
+    EXPECT_FALSE(Exists(temp / "out/Bad.txt"));
+    EXPECT_NE(err.str().find("格式转换失败 或 空的Epub文档！"), std::string::npos);
+    EXPECT_NE(err.str().find("请选择正确的Epub文件！"), std::string::npos);
+    EXPECT_NE(out.str().find("失败 2 本"), std::string::npos);
+}
+
+TEST_F(RunCommandLineTest, NamesTheTargetThatCannotBeWritten) {
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "x"}}));
+    WriteBytes(temp / "old.txt", "keep me");
+    fs::permissions(temp / "old.txt", fs::perms::owner_read);
+    EXPECT_EQ(Run({temp / "Novel.epub", temp / "old.txt"}), kExitFailure);
+    EXPECT_NE(err.str().find("对 " + temp / "old.txt" + " 的访问被拒绝。"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadBytes(temp / "old.txt"), "keep me");
+    EXPECT_EQ(Run({temp / "Novel.epub", temp / "no/such/folder/x.txt"}), kExitFailure);
+    EXPECT_NE(err.str().find(temp / "no/such/folder/x.txt"), std::string::npos);
+}
+
+TEST_F(RunCommandLineTest, RefusesPathsThatAreNotUtf8) {
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "x"}}));
+    std::string odd = temp / "bad\xFFname.epub";
+    fs::copy_file(temp / "Novel.epub", odd);
+    EXPECT_EQ(Run({odd, temp / "out.txt"}), kExitFailure);
+    EXPECT_NE(err.str().find("UTF-8"), std::string::npos);
+    EXPECT_FALSE(Exists(temp / "out.txt"));
+}
+
+}  // namespace
