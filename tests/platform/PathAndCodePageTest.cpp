@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/CodePage.h"
+#include "platform/FileSystem.h"
+#include "platform/NativePath.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+TEST(ToNativePath, TreatsBothSeparatorsAndResolvesDotSteps) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"/w\\OEBPS\\content.opf", "/w/OEBPS/content.opf"},
+        {u"/w\\OEBPS/Text\\..\\ch.xhtml", "/w/OEBPS/ch.xhtml"},
+        {u"/w\\.\\a\\\\b", "/w/a/b"},
+        {u"/w\\..\\..\\..\\x", "/x"},
+        {u"/书\\章.xhtml", "/\xE4\xB9\xA6/\xE7\xAB\xA0.xhtml"},
+    };
+    for (const auto& [core, native] : cases) EXPECT_EQ(ToNativePath(core), native) << U8(core);
+    EXPECT_FALSE(FromNativePath("/bad\xFFname"));
+    EXPECT_EQ(FromNativePath("/书"), u"/书");
+}
+
+TEST(IsPathInsideFolder, DecidesOnTheResolvedText) {
+    EXPECT_TRUE(IsPathInsideFolder(u"/w/book\\OEBPS\\a.xhtml", u"/w/book"));
+    EXPECT_TRUE(IsPathInsideFolder(u"/w/book", u"/w/book"));
+    EXPECT_FALSE(IsPathInsideFolder(u"/w/book\\OEBPS\\..\\..\\other", u"/w/book"));
+    EXPECT_FALSE(IsPathInsideFolder(u"/w/bookish\\a", u"/w/book"));
+    EXPECT_FALSE(IsPathInsideFolder(u"/etc/passwd", u"/w/book"));
+}
+
+TEST(PathFileExists, IgnoresLetterCaseOnlyWhenTheExactPathMisses) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "OEBPS");
+    WriteBytes(temp / "OEBPS/content.opf", "exact");
+    WriteBytes(temp / "OEBPS/Content.opf", "other case");
+    std::u16string root = temp.wpath();
+    EXPECT_TRUE(PathFileExists(root + u"\\oebps\\CONTENT.OPF"));
+    EXPECT_EQ(ReadFileBytes(root + u"\\OEBPS\\content.opf"), "exact");
+    EXPECT_EQ(ReadFileBytes(root + u"\\OEBPS\\Content.opf"), "other case");
+    EXPECT_FALSE(PathFileExists(root + u"\\OEBPS\\missing.opf"));
+}
+
+TEST(AnsiCodePage, FollowsTheLocaleAsWindowsWould) {
+    const std::pair<const char*, int> cases[] = {
+        {"zh_CN.UTF-8", 936}, {"zh_SG", 936}, {"C", 936},      {"POSIX", 936},      {"", 936},
+        {"zh_TW.Big5", 950},  {"zh_HK", 950}, {"ja_JP", 932},  {"ko_KR.UTF-8", 949}, {"pl_PL", 1250},
+        {"ru_RU", 1251},      {"en_US", 1252}, {"de_DE@euro", 1252}, {"el_GR", 1253}, {"tr_TR", 1254},
+        {"he_IL", 1255},      {"ar_EG", 1256}, {"lt_LT", 1257}, {"vi_VN", 1258},     {"th_TH", 874},
+    };
+    for (const auto& [locale, codePage] : cases) EXPECT_EQ(AnsiCodePageForLocale(locale), codePage) << locale;
+}
+
+TEST(DecodeCodePage, ReplacesWhatDoesNotDecodeAndGoesOn) {
+    EXPECT_EQ(DecodeCodePage("\xD6\xD0\xCE\xC4", 936), u"中文");
+    EXPECT_EQ(DecodeCodePage("\x81\x30\x81\x30", 936), u"\u0080") << "four-byte GB18030";
+    EXPECT_EQ(DecodeCodePage("a\xFF" "b", 936), u"a\uFFFDb");
+    EXPECT_EQ(DecodeCodePage("\xA4\xA4", 950), u"中");
+    EXPECT_EQ(DecodeCodePage("\x93\xfa\x96\x7b", 932), u"日本");
+    EXPECT_EQ(DecodeCodePage("caf\xE9", 1252), u"café");
+    EXPECT_EQ(DecodeNamedEncoding("\xD6\xD0", "gb2312"), u"中");
+    EXPECT_FALSE(DecodeNamedEncoding("x", "no-such-encoding"));
+}
+
+}  // namespace
