@@ -80,16 +80,6 @@ private:
     iconv_t handle_;
 };
 
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : a | (b << 8)));
-    }
-    return out;
-}
-
 }  // namespace
 
 int AnsiCodePageForLocale(std::string_view locale) {
@@ -136,8 +126,8 @@ std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::s
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
     if (n.empty()) return std::nullopt;
     if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
-    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return DecodeUtf16(bytes, false);
-    if (n == "utf-16be" || n == "unicodefffe") return DecodeUtf16(bytes, true);
+    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, false);
+    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, true);
     // GB2312 and GBK documents often use characters of the larger sets; GB18030 decodes all of them.
     if (n == "gbk" || n == "gb2312" || n == "gb_2312-80" || n == "x-gbk" || n == "cp936" || n == "windows-936" ||
         n == "euc-cn" || n == "gb18030")

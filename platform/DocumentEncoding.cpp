@@ -60,16 +60,6 @@ std::string MetaCharset(std::string_view head) {
     return {};
 }
 
-std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : a | (b << 8)));
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string DeclaredEncoding(std::string_view bytes) {
@@ -81,11 +71,11 @@ std::string DeclaredEncoding(std::string_view bytes) {
 
 std::u16string DecodeXmlFile(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToUtf16(bytes.substr(3));
-    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16Units(bytes.substr(2), false);
-    if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16Units(bytes.substr(2), true);
+    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUnits(bytes.substr(2), false);
+    if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16BytesToUnits(bytes.substr(2), true);
     // "<?" in UTF-16 without a mark: the declaration cannot be read as ASCII, so look at the shape.
-    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return Utf16Units(bytes, false);
-    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return Utf16Units(bytes, true);
+    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return Utf16BytesToUnits(bytes, false);
+    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return Utf16BytesToUnits(bytes, true);
     std::string declared = DeclaredEncoding(bytes);
     if (!declared.empty()) {
         if (std::optional<std::u16string> text = DecodeNamedEncoding(bytes, declared)) return std::move(*text);

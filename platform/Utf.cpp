@@ -112,3 +112,14 @@ bool IsStrictUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+std::u16string Utf16BytesToUnits(std::string_view bytes, bool bigEndian) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : a | (b << 8)));
+    }
+    return out;
+}
+

@@ -11,5 +11,8 @@ std::u16string Utf8ToUtf16(std::string_view bytes);
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// Bytes taken two at a time as UTF-16 units; a final odd byte is left out.
+std::u16string Utf16BytesToUnits(std::string_view bytes, bool bigEndian);
+
 // True when the bytes are strictly valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsStrictUtf8(std::string_view bytes);
