@@ -1,0 +1,13 @@
+#include "app/AboutDlg.h"
+
+#include <QAbstractButton>
+
+#include "app/Resource.h"
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    m_controls = CreateDialogControls(*this, LoadDialogTemplate(IDD_ABOUTBOX));
+    // The box exchanges no data; "确定", Esc and the close box all just end it.
+    for (QWidget* control : m_controls)
+        if (ControlId(control) == IDOK)
+            connect(qobject_cast<QAbstractButton*>(control), &QAbstractButton::clicked, this, &QDialog::accept);
+}

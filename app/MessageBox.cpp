@@ -1,0 +1,55 @@
+#include "app/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include "app/Resource.h"
+
+namespace {
+
+constexpr unsigned kButtonMask = 0x0F;
+constexpr unsigned kIconMask = 0xF0;
+
+QMessageBox::Icon IconOf(unsigned style) {
+    switch (style & kIconMask) {
+        case MB_ICONSTOP: return QMessageBox::Critical;
+        case MB_ICONQUESTION: return QMessageBox::Question;
+        case MB_ICONWARNING: return QMessageBox::Warning;
+        case MB_ICONINFORMATION: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+void AddButtons(QMessageBox& box, unsigned style) {
+    if ((style & kButtonMask) == MB_YESNO) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.setDefaultButton(QMessageBox::Yes);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.setDefaultButton(QMessageBox::Ok);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, const QString& caption,
+                                            unsigned style) {
+    auto box = std::make_unique<QMessageBox>(owner);
+    box->setWindowTitle(caption);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setIcon(IconOf(style));
+    AddButtons(*box, style);
+    return box;
+}
+
+int RunMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, caption, style);
+    box->exec();
+    if ((style & kButtonMask) != MB_YESNO) return IDOK;
+    // Esc and the close box count as No: only a clear Yes opens anything.
+    return box->clickedButton() == box->button(QMessageBox::Yes) ? IDYES : IDNO;
+}

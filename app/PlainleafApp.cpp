@@ -1,0 +1,38 @@
+#include "app/PlainleafApp.h"
+
+#include <QCursor>
+#include <QLibraryInfo>
+
+#include "app/DialogUnits.h"
+#include "app/PlainleafDlg.h"
+#include "app/Resource.h"
+#include "platform/BusyIndicator.h"
+
+namespace {
+
+void BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace
+
+CPlainleafApp::CPlainleafApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void CPlainleafApp::PrepareDesktop() {
+    setApplicationName(kApplicationTitle);
+    setDesktopFileName(QStringLiteral("plainleaf"));
+    setWindowIcon(LoadProgramIcon());
+    setFont(DialogFont());
+    // The program speaks Chinese whatever the locale; Qt's file dialogs follow where they can.
+    if (m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslator);
+    SetBusyHooks(BeginWaitCursor, EndWaitCursor);
+}
+
+bool CPlainleafApp::InitInstance() {
+    // Common controls, the control container and a settings key have no counterpart here, and
+    // no help file belongs to the program, so F1 is left to the desktop.
+    PrepareDesktop();
+    CPlainleafDlg dlg;
+    dlg.exec();  // its result is not looked at
+    return false;
+}
