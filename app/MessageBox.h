@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes described by a style word, as the Convert command specifies them: buttons,
+// Message boxes described by a style word, the way the Convert command asks for them: buttons,
 // icon and default button in one value, the answer as the id of the pressed button.
 
 #include <QString>

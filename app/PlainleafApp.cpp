@@ -1,19 +1,11 @@
 #include "app/PlainleafApp.h"
 
-#include <QCursor>
 #include <QLibraryInfo>
 
 #include "app/DialogUnits.h"
 #include "app/PlainleafDlg.h"
 #include "app/Resource.h"
-#include "platform/BusyIndicator.h"
-
-namespace {
-
-void BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void EndWaitCursor() { QApplication::restoreOverrideCursor(); }
-
-}  // namespace
+#include "app/WaitCursor.h"
 
 CPlainleafApp::CPlainleafApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -25,7 +17,7 @@ void CPlainleafApp::PrepareDesktop() {
     // The program speaks Chinese whatever the locale; Qt's file dialogs follow where they can.
     if (m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
-    SetBusyHooks(BeginWaitCursor, EndWaitCursor);
+    InstallWaitCursor();
 }
 
 bool CPlainleafApp::InitInstance() {

@@ -2,6 +2,8 @@
 // the chosen options, the file written, every message with its text, caption, buttons and icon,
 // and the work folder living exactly as long as the command.
 
+#include <QApplication>
+#include <QCursor>
 #include <QTest>
 
 #include <filesystem>
@@ -11,9 +13,11 @@
 #include "ScriptedDlg.h"
 #include "app/MessageBox.h"
 #include "app/Resource.h"
+#include "app/WaitCursor.h"
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
+#include "platform/BusyIndicator.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +156,25 @@ private slots:
         dlg.ClickButton(IDOK);
         QCOMPARE(duringBox, std::vector<std::string>{"小说 Novel"});
         QVERIFY(WorkFolders(CacheDir()).empty());
+    }
+
+    void waitCursorShowsWhileBusyAndIsGoneBeforeAnyBox() {
+        InstallWaitCursor();
+        {
+            BusyScope busy;
+            QVERIFY(QApplication::overrideCursor());
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        ScriptedDlg dlg;
+        dlg.Type(IDC_EPUB_PATH, Q(book_));
+        dlg.Type(IDC_TXT_PATH, Q(*folder_ / "out.txt"));
+        bool cursorDuringBox = true;
+        dlg.whileBoxIsShown = [&] { cursorDuringBox = QApplication::overrideCursor() != nullptr; };
+        dlg.ClickButton(IDOK);
+        SetBusyHooks(nullptr, nullptr);
+        QCOMPARE(dlg.boxes.size(), std::size_t(1));
+        QVERIFY(!cursorDuringBox);
     }
 
     void emptyResultFailsAndLeavesTheTargetAlone() {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "Suites.h"
@@ -155,6 +156,14 @@ private slots:
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
         QVERIFY(!dlg.windowIcon().isNull());
+    }
+
+    void mainDialogOpensCentred() {
+        ScriptedDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QPoint offset = dlg.frameGeometry().center() - dlg.screen()->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void mainDialogOpensWithTheDefaultChoices() {
