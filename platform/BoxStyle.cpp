@@ -1,0 +1,343 @@
+#include "platform/BoxStyle.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "platform/StyleSheet.h"
+
+namespace {
+
+constexpr std::uint8_t kInheritWhiteSpace = 0xFF;
+
+struct HtmlDefault {
+    std::u16string_view name;
+    BoxDisplay display;
+    BoxKind kind;
+    std::uint8_t whiteSpace;
+    bool table;
+};
+
+constexpr HtmlDefault Def(std::u16string_view name, BoxDisplay display, BoxKind kind = BoxKind::Ordinary,
+                          std::uint8_t whiteSpace = kInheritWhiteSpace, bool table = false) {
+    return {name, display, kind, whiteSpace, table};
+}
+
+constexpr std::uint8_t Ws(WhiteSpace w) { return static_cast<std::uint8_t>(w); }
+
+using D = BoxDisplay;
+using K = BoxKind;
+
+// The default style sheet for HTML elements, as far as it concerns text; sorted by name.
+constexpr HtmlDefault kHtmlDefaults[] = {
+    Def(u"address", D::Block), Def(u"area", D::None), Def(u"article", D::Block), Def(u"aside", D::Block),
+    Def(u"audio", D::InlineBlock, K::Replaced), Def(u"base", D::None), Def(u"basefont", D::None),
+    Def(u"blockquote", D::Block), Def(u"body", D::Block), Def(u"br", D::Inline, K::LineBreak),
+    Def(u"button", D::InlineBlock),
+    Def(u"caption", D::Block), Def(u"center", D::Block), Def(u"col", D::TableColumn),
+    Def(u"colgroup", D::TableColumn), Def(u"datalist", D::None), Def(u"dd", D::Block),
+    Def(u"details", D::Block), Def(u"dialog", D::Block), Def(u"dir", D::Block), Def(u"div", D::Block),
+    Def(u"dl", D::Block), Def(u"dt", D::Block), Def(u"embed", D::InlineBlock, K::Replaced),
+    Def(u"fieldset", D::Block), Def(u"figcaption", D::Block), Def(u"figure", D::Block),
+    Def(u"footer", D::Block), Def(u"form", D::Block), Def(u"frame", D::Block), Def(u"frameset", D::Block),
+    Def(u"h1", D::Block), Def(u"h2", D::Block), Def(u"h3", D::Block), Def(u"h4", D::Block),
+    Def(u"h5", D::Block), Def(u"h6", D::Block), Def(u"head", D::None), Def(u"header", D::Block),
+    Def(u"hgroup", D::Block), Def(u"hr", D::Block), Def(u"html", D::Block),
+    Def(u"iframe", D::InlineBlock, K::Replaced), Def(u"img", D::InlineBlock, K::Replaced),
+    Def(u"input", D::InlineBlock, K::Replaced), Def(u"legend", D::Block), Def(u"li", D::Block),
+    Def(u"link", D::None), Def(u"listing", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
+    Def(u"main", D::Block), Def(u"marquee", D::InlineBlock), Def(u"menu", D::Block), Def(u"meta", D::None),
+    Def(u"meter", D::InlineBlock, K::Replaced), Def(u"nav", D::Block),
+    Def(u"nobr", D::Inline, K::Ordinary, Ws(WhiteSpace::NoWrap)), Def(u"noembed", D::None),
+    Def(u"noframes", D::None), Def(u"ol", D::Block),
+    Def(u"optgroup", D::Block, K::OptionGroup), Def(u"option", D::Block, K::Option),
+    Def(u"p", D::Block, K::Paragraph), Def(u"param", D::None),
+    Def(u"plaintext", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
+    Def(u"pre", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)), Def(u"progress", D::InlineBlock, K::Replaced),
+    Def(u"rp", D::None), Def(u"script", D::None), Def(u"search", D::Block), Def(u"section", D::Block),
+    Def(u"select", D::InlineBlock, K::Select), Def(u"source", D::None), Def(u"style", D::None),
+    Def(u"summary", D::Block), Def(u"table", D::Block, K::Ordinary, kInheritWhiteSpace, true),
+    Def(u"tbody", D::TableRowGroup), Def(u"td", D::TableCell), Def(u"template", D::None),
+    Def(u"textarea", D::InlineBlock, K::Replaced, Ws(WhiteSpace::PreWrap)), Def(u"tfoot", D::TableRowGroup),
+    Def(u"th", D::TableCell), Def(u"thead", D::TableRowGroup), Def(u"title", D::None),
+    Def(u"tr", D::TableRow), Def(u"track", D::None), Def(u"ul", D::Block), Def(u"video", D::InlineBlock, K::Replaced),
+    Def(u"xmp", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
+};
+
+const HtmlDefault* FindHtmlDefault(std::u16string_view name) {
+    auto it = std::lower_bound(std::begin(kHtmlDefaults), std::end(kHtmlDefaults), name,
+                               [](const HtmlDefault& d, std::u16string_view n) { return d.name < n; });
+    return it != std::end(kHtmlDefaults) && it->name == name ? it : nullptr;
+}
+
+bool HasAttribute(const MarkupTree& tree, MarkupNodeId id, std::u16string_view name) {
+    std::u16string_view value;
+    return FindAttribute(tree, id, name, value);
+}
+
+bool AttributeIs(const MarkupTree& tree, MarkupNodeId id, std::u16string_view name, std::u16string_view expected) {
+    std::u16string_view value;
+    if (!FindAttribute(tree, id, name, value) || value.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char16_t c = value[i] >= u'A' && value[i] <= u'Z' ? static_cast<char16_t>(value[i] + 32) : value[i];
+        if (c != expected[i]) return false;
+    }
+    return true;
+}
+
+// Defaults of an HTML element, including those that its attributes select.
+void ApplyHtmlDefaults(const MarkupTree& tree, MarkupNodeId id, BoxStyle& style) {
+    std::u16string_view name = tree.Name(id);
+    if (const HtmlDefault* d = FindHtmlDefault(name)) {
+        style.display = d->display;
+        style.kind = d->kind;
+        style.table = d->table;
+        if (d->whiteSpace != kInheritWhiteSpace) style.whiteSpace = static_cast<WhiteSpace>(d->whiteSpace);
+    }
+    bool hidden = HasAttribute(tree, id, u"hidden") || (name == u"input" && AttributeIs(tree, id, u"type", u"hidden")) ||
+                  (name == u"dialog" && !HasAttribute(tree, id, u"open")) ||
+                  (name == u"audio" && !HasAttribute(tree, id, u"controls"));
+    if (hidden) style.display = BoxDisplay::None;
+    if ((name == u"td" || name == u"th") && HasAttribute(tree, id, u"nowrap")) style.whiteSpace = WhiteSpace::NoWrap;
+    if (name == u"pre" && HasAttribute(tree, id, u"wrap")) style.whiteSpace = WhiteSpace::PreWrap;
+}
+
+// Defaults of an element inside an svg root: text elements hold the text, some containers are
+// never rendered, and everything else passes its content on. False for one never rendered.
+bool ApplySvgDefaults(std::u16string_view name, BoxStyle& style) {
+    static constexpr std::u16string_view kNeverRendered[] = {
+        u"clipPath", u"defs", u"desc", u"filter", u"linearGradient", u"marker", u"mask", u"metadata",
+        u"pattern", u"radialGradient", u"script", u"style", u"symbol", u"title"};
+    if (std::find(std::begin(kNeverRendered), std::end(kNeverRendered), name) != std::end(kNeverRendered)) {
+        style.display = BoxDisplay::None;
+        return false;
+    }
+    if (name == u"text") {
+        style.display = BoxDisplay::Block;
+        style.inSvgText = true;
+    } else if (name == u"foreignObject") {
+        style.display = BoxDisplay::Block;
+        style.inSvg = style.inSvgText = false;
+    }
+    return true;
+}
+
+// The element's default style. False when it can never be rendered, whatever the page's styles
+// say: anything but SVG inside SVG, and SVG's hidden containers.
+bool ApplyDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* parent, BoxStyle& style) {
+    const MarkupNode& node = tree.nodes[id];
+    bool parentSvg = parent && parent->inSvg;
+    if (parentSvg && node.ns != MarkupNamespace::Svg) {
+        style.display = BoxDisplay::None;
+        return false;
+    }
+    if (parentSvg) {
+        style.inSvg = true;
+        return ApplySvgDefaults(tree.Name(id), style);
+    }
+    if (node.ns == MarkupNamespace::Svg && tree.Name(id) == u"svg") {
+        style.inSvg = true;
+        style.kind = BoxKind::SvgRoot;
+    } else if (node.ns == MarkupNamespace::Html) {
+        ApplyHtmlDefaults(tree, id, style);
+    } else if (node.ns == MarkupNamespace::MathMl && tree.Name(id) == u"math" &&
+               AttributeIs(tree, id, u"display", u"block")) {
+        style.display = BoxDisplay::Block;
+    }
+    return true;
+}
+
+// The style rules of the page's style elements, indexed by what their last compound requires.
+class RuleIndex {
+public:
+    explicit RuleIndex(const MarkupTree& tree) : tree_(tree) {
+        for (MarkupNodeId id = 0; id < tree.nodes.size(); ++id)
+            if (IsStyleSheet(id)) ParseCssRules(TextOf(id), rules_);
+        for (std::uint32_t r = 0; r < rules_.size(); ++r) {
+            const CssCompound& last = rules_[r].selector.compounds.back();
+            if (!last.id.empty()) byId_[last.id].push_back(r);
+            else if (!last.classes.empty()) byClass_[last.classes.front()].push_back(r);
+            else if (!last.type.empty()) byType_[Key(last.type)].push_back(r);
+            else universal_.push_back(r);
+        }
+    }
+
+    bool Empty() const { return rules_.empty(); }
+    const CssRule& Rule(std::uint32_t r) const { return rules_[r]; }
+
+    // Rules that may match the element, to be confirmed by their whole selector.
+    std::vector<std::uint32_t> Candidates(MarkupNodeId id) const {
+        std::vector<std::uint32_t> out = universal_;
+        auto add = [&](const auto& map, std::u16string_view key) {
+            auto it = map.find(std::u16string(key));
+            if (it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        };
+        std::u16string_view value;
+        if (FindAttribute(tree_, id, u"id", value)) add(byId_, value);
+        for (std::u16string_view c : ClassNames(tree_, id)) add(byClass_, c);
+        add(byType_, Key(tree_.Name(id)));
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+private:
+    std::u16string Key(std::u16string_view type) const {
+        std::u16string key(type);
+        if (!tree_.caseSensitiveNames)
+            for (char16_t& c : key)
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return key;
+    }
+
+    bool IsStyleSheet(MarkupNodeId id) const {
+        const MarkupNode& node = tree_.nodes[id];
+        if (node.isText || (node.ns != MarkupNamespace::Html && node.ns != MarkupNamespace::Svg) ||
+            tree_.Name(id) != u"style")
+            return false;
+        std::u16string_view type, media;
+        if (FindAttribute(tree_, id, u"type", type) && !type.empty() && !AttributeIs(tree_, id, u"type", u"text/css"))
+            return false;
+        return !FindAttribute(tree_, id, u"media", media) || media.empty() ||
+               media.find(u"all") != std::u16string_view::npos || media.find(u"screen") != std::u16string_view::npos;
+    }
+
+    std::u16string TextOf(MarkupNodeId id) const {
+        std::u16string text;
+        for (MarkupNodeId c = tree_.nodes[id].firstChild; c != kNoMarkupNode; c = tree_.nodes[c].nextSibling)
+            if (tree_.nodes[c].isText) text.append(tree_.Text(c));
+        return text;
+    }
+
+    const MarkupTree& tree_;
+    std::vector<CssRule> rules_;
+    std::unordered_map<std::u16string, std::vector<std::uint32_t>> byId_, byClass_, byType_;
+    std::vector<std::uint32_t> universal_;
+};
+
+// The winning declaration of each property: important before normal, style attribute before
+// style sheet, then higher specificity, then later order.
+class Cascade {
+public:
+    void Consider(const CssDeclaration& d, bool inlineStyle, std::uint32_t specificity, std::uint32_t order) {
+        std::uint64_t priority = (std::uint64_t{d.important} << 62) | (std::uint64_t{inlineStyle} << 61) |
+                                 (std::uint64_t{specificity} << 32) | order;
+        Winner& w = winners_[static_cast<int>(d.property)];
+        if (!w.value || priority >= w.priority) w = {priority, &d.value};
+    }
+    const std::u16string* Value(CssProperty p) const { return winners_[static_cast<int>(p)].value; }
+
+private:
+    struct Winner {
+        std::uint64_t priority = 0;
+        const std::u16string* value = nullptr;
+    };
+    Winner winners_[5];
+};
+
+BoxDisplay DisplayOf(std::u16string_view v, bool& table) {
+    table = v == u"table" || v == u"inline-table";
+    if (v == u"none") return BoxDisplay::None;
+    if (v == u"contents") return BoxDisplay::Contents;
+    if (v == u"inline" || v == u"ruby" || v == u"ruby-text" || v == u"ruby-base") return BoxDisplay::Inline;
+    if (v.starts_with(u"inline-") || v == u"-webkit-inline-box") return BoxDisplay::InlineBlock;
+    if (v == u"table-row-group" || v == u"table-header-group" || v == u"table-footer-group")
+        return BoxDisplay::TableRowGroup;
+    if (v == u"table-row") return BoxDisplay::TableRow;
+    if (v == u"table-cell") return BoxDisplay::TableCell;
+    if (v == u"table-column" || v == u"table-column-group") return BoxDisplay::TableColumn;
+    return BoxDisplay::Block;
+}
+
+WhiteSpace WhiteSpaceOf(std::u16string_view v) {
+    if (v == u"nowrap") return WhiteSpace::NoWrap;
+    if (v == u"pre") return WhiteSpace::Pre;
+    if (v == u"pre-wrap") return WhiteSpace::PreWrap;
+    if (v == u"pre-line") return WhiteSpace::PreLine;
+    if (v == u"break-spaces") return WhiteSpace::BreakSpaces;
+    return WhiteSpace::Normal;
+}
+
+void ApplyCascade(const Cascade& cascade, BoxStyle& style) {
+    if (const std::u16string* v = cascade.Value(CssProperty::Display)) {
+        bool table = false;
+        style.display = DisplayOf(*v, table);
+        style.table = table;
+    }
+    if (const std::u16string* v = cascade.Value(CssProperty::WhiteSpace)) style.whiteSpace = WhiteSpaceOf(*v);
+    if (const std::u16string* v = cascade.Value(CssProperty::Visibility)) style.visible = *v == u"visible";
+    const std::u16string* floating = cascade.Value(CssProperty::Float);
+    const std::u16string* position = cascade.Value(CssProperty::Position);
+    style.outOfFlow = (floating && *floating != u"none") || (position && (*position == u"absolute" || *position == u"fixed"));
+}
+
+void ApplyAuthorStyles(const MarkupTree& tree, MarkupNodeId id, const RuleIndex& rules, BoxStyle& style) {
+    Cascade cascade;
+    if (!rules.Empty())
+        for (std::uint32_t r : rules.Candidates(id)) {
+            const CssRule& rule = rules.Rule(r);
+            if (CssSelectorMatches(rule.selector, tree, id))
+                for (const CssDeclaration& d : rule.declarations) cascade.Consider(d, false, rule.selector.specificity, r);
+        }
+    std::u16string_view attribute;
+    std::vector<CssDeclaration> inlineStyle;
+    if (tree.nodes[id].ns != MarkupNamespace::Other && FindAttribute(tree, id, u"style", attribute)) {
+        inlineStyle = ParseCssDeclarations(attribute);
+        for (const CssDeclaration& d : inlineStyle) cascade.Consider(d, true, 0, 0);
+    }
+    ApplyCascade(cascade, style);
+}
+
+// Floated and absolutely positioned boxes, and replaced elements, become what their display
+// value makes of them: block boxes, or atomic inlines.
+void Settle(BoxStyle& style) {
+    if (style.outOfFlow && style.display != BoxDisplay::None && style.display != BoxDisplay::Contents)
+        style.display = BoxDisplay::Block;
+    bool replaced = style.kind == BoxKind::Replaced || style.kind == BoxKind::SvgRoot || style.kind == BoxKind::Select;
+    if (replaced && style.display == BoxDisplay::Inline) style.display = BoxDisplay::InlineBlock;
+}
+
+BoxStyle Inherited(const BoxStyle* parent) {
+    BoxStyle style;
+    if (!parent) return style;
+    style.whiteSpace = parent->whiteSpace;
+    style.visible = parent->visible;
+    style.inSvg = parent->inSvg;
+    style.inSvgText = parent->inSvgText;
+    return style;
+}
+
+// Children of a closed details element other than its first summary are not rendered.
+void HideClosedDetails(const MarkupTree& tree, MarkupNodeId id, std::vector<bool>& hidden) {
+    if (!tree.IsElement(id, MarkupNamespace::Html, u"details") || HasAttribute(tree, id, u"open")) return;
+    bool summarySeen = false;
+    for (MarkupNodeId c = tree.nodes[id].firstChild; c != kNoMarkupNode; c = tree.nodes[c].nextSibling) {
+        bool summary = !summarySeen && tree.IsElement(c, MarkupNamespace::Html, u"summary");
+        summarySeen = summarySeen || summary;
+        if (!summary) hidden[c] = true;
+    }
+}
+
+}  // namespace
+
+std::vector<BoxStyle> ComputeBoxStyles(const MarkupTree& tree) {
+    RuleIndex rules(tree);
+    std::vector<BoxStyle> styles(tree.nodes.size());
+    std::vector<bool> hidden(tree.nodes.size());
+    // Parents come before their children in the node list, so one pass in order suffices.
+    for (MarkupNodeId id = 0; id < tree.nodes.size(); ++id) {
+        const MarkupNode& node = tree.nodes[id];
+        const BoxStyle* parent = node.parent == kNoMarkupNode ? nullptr : &styles[node.parent];
+        BoxStyle style = Inherited(parent);
+        if (node.isText) {
+            if (style.inSvg && !style.inSvgText) style.display = BoxDisplay::None;
+        } else {
+            if (ApplyDefaults(tree, id, parent, style)) ApplyAuthorStyles(tree, id, rules, style);
+            Settle(style);
+            HideClosedDetails(tree, id, hidden);
+        }
+        if (hidden[id]) style.display = BoxDisplay::None;
+        styles[id] = style;
+    }
+    return styles;
+}

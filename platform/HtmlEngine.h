@@ -1,0 +1,12 @@
+#pragma once
+// The HTML engine: a page of markup in, the text a browser gives for its body (innerText) out.
+
+#include <string>
+#include <string_view>
+
+// Markup that is well-formed XML with an XHTML body is read as XHTML, anything else as HTML.
+// The page's own style sheets and style attributes apply; nothing outside the page is loaded and
+// no script runs, so canvas and noscript show their fallback content. Every line break of the
+// result is CR LF. Empty when there is no body or the markup cannot be read (too deeply
+// nested, memory exhausted). Nothing is kept between calls.
+std::u16string RenderBodyText(std::u16string_view markup);

@@ -1,0 +1,360 @@
+#include "platform/RenderedText.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kZeroWidthSpace = 0x200B;
+constexpr char16_t kObjectReplacement = 0xFFFC;
+
+bool IsCollapsible(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+bool IsHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
+
+bool IsBlank(std::u16string_view text) { return std::all_of(text.begin(), text.end(), IsHtmlSpace); }
+
+// The list of strings and required line break counts that the collection steps produce, folded
+// as they come: a run of counts becomes as many line feeds as the largest of them, and counts at
+// the start or the end disappear.
+class TextSink {
+public:
+    void RequireBreaks(int count) {
+        if (!out_.empty()) required_ = std::max(required_, count);
+    }
+    void Append(std::u16string_view text) {
+        if (text.empty()) return;
+        Flush();
+        out_.append(text);
+    }
+    void Append(char16_t c) {
+        Flush();
+        out_.push_back(c);
+    }
+    // Puts a space that belongs after earlier text at the place where that text ended.
+    void InsertSpace(std::size_t at, int requiredThen) {
+        if (requiredThen > 0 && at == out_.size()) Append(u' ');
+        else out_.insert(at, 1, u' ');
+    }
+    std::size_t Size() const { return out_.size(); }
+    int Required() const { return required_; }
+    std::u16string Take() { return std::move(out_); }
+
+private:
+    void Flush() {
+        out_.append(static_cast<std::size_t>(required_), u'\n');
+        required_ = 0;
+    }
+
+    std::u16string out_;
+    int required_ = 0;
+};
+
+// White space collapsing within one block container's line of inline content. A collapsible
+// space after text is held back until it is known not to end a line.
+struct LineState {
+    enum class At { LineStart, Text, Space } at = At::LineStart;
+    char16_t last = 0;  // the last character laid out
+    // The held space: where it goes, whether it is shown, whether its run held a line feed.
+    std::size_t spaceAt = 0;
+    int spaceRequired = 0;
+    bool spaceVisible = false;
+    bool spaceHadNewline = false;
+};
+
+class Collector {
+public:
+    Collector(const MarkupTree& tree, const std::vector<BoxStyle>& styles) : tree_(tree), styles_(styles) {}
+
+    std::u16string Run(MarkupNodeId element) {
+        lines_.emplace_back();
+        frames_.push_back(Frame{element, tree_.nodes[element].firstChild});
+        while (!frames_.empty()) {
+            Frame& frame = frames_.back();
+            if (frame.next == kNoMarkupNode) {
+                Leave(frame);
+                frames_.pop_back();
+                continue;
+            }
+            MarkupNodeId child = frame.next;
+            frame.next = tree_.nodes[child].nextSibling;
+            Visit(child);
+        }
+        return sink_.Take();
+    }
+
+private:
+    // What happens once an element's children are done.
+    struct Frame {
+        MarkupNodeId node;
+        MarkupNodeId next;
+        int breaks = 0;
+        bool ownLine = false;
+        bool tabAfter = false;
+        bool newlineAfter = false;
+    };
+
+    LineState& Line() { return lines_.back(); }
+
+    void Visit(MarkupNodeId id) {
+        const BoxStyle& style = styles_[id];
+        if (style.display == BoxDisplay::None) return;
+        if (tree_.nodes[id].isText) return VisitText(id, style);
+        if (style.display == BoxDisplay::Contents) return frames_.push_back(Frame{id, tree_.nodes[id].firstChild});
+        switch (style.kind) {
+            case BoxKind::LineBreak: return ForcedBreak(style.visible);
+            case BoxKind::Select: return VisitSelect(id, style.visible);
+            case BoxKind::Option: return VisitOption(id, style.visible);
+            default: break;
+        }
+        VisitBox(id, style);
+    }
+
+    void VisitBox(MarkupNodeId id, const BoxStyle& style) {
+        Frame frame{id, tree_.nodes[id].firstChild};
+        bool shown = style.visible;
+        switch (style.display) {
+            case BoxDisplay::TableCell:
+                frame.ownLine = true;
+                frame.tabAfter = shown && HasRenderedSiblingAfter(id);
+                break;
+            case BoxDisplay::TableRow:
+                frame.newlineAfter = shown && HasLaterRow(id);
+                break;
+            case BoxDisplay::TableRowGroup:
+                break;
+            case BoxDisplay::TableColumn:
+                frame.breaks = shown ? 1 : 0;
+                break;
+            case BoxDisplay::Block:
+                if (!style.outOfFlow) EndLine();
+                frame.ownLine = true;
+                frame.breaks = shown ? (style.kind == BoxKind::Paragraph ? 2 : 1) : 0;
+                break;
+            case BoxDisplay::InlineBlock:
+                Atomic();
+                frame.ownLine = true;
+                frame.breaks = shown && style.kind == BoxKind::Paragraph ? 2 : 0;
+                break;
+            default:
+                frame.breaks = shown && style.kind == BoxKind::Paragraph ? 2 : 0;
+                break;
+        }
+        if (style.kind == BoxKind::Replaced) frame.next = kNoMarkupNode;
+        sink_.RequireBreaks(frame.breaks);
+        if (frame.ownLine) lines_.emplace_back();
+        frames_.push_back(frame);
+    }
+
+    void Leave(const Frame& frame) {
+        if (frame.ownLine) lines_.pop_back();
+        if (frame.tabAfter) sink_.Append(u'\t');
+        if (frame.newlineAfter) sink_.Append(u'\n');
+        sink_.RequireBreaks(frame.breaks);
+    }
+
+    void VisitText(MarkupNodeId id, const BoxStyle& style) {
+        std::u16string_view text = tree_.Text(id);
+        MarkupNodeId parent = tree_.nodes[id].parent;
+        if (parent != kNoMarkupNode && IsTableStructure(styles_[parent]) && IsBlank(text)) return;
+        switch (style.whiteSpace) {
+            case WhiteSpace::Pre:
+            case WhiteSpace::PreWrap:
+            case WhiteSpace::BreakSpaces:
+                return PreservedText(text, style.visible);
+            default:
+                return CollapsedText(text, style.visible, style.whiteSpace == WhiteSpace::PreLine);
+        }
+    }
+
+    static bool IsTableStructure(const BoxStyle& s) {
+        return s.table || s.display == BoxDisplay::TableRowGroup || s.display == BoxDisplay::TableRow ||
+               s.display == BoxDisplay::TableColumn;
+    }
+
+    void CollapsedText(std::u16string_view text, bool visible, bool keepLineFeeds) {
+        for (char16_t c : text) {
+            LineState& line = Line();
+            if (keepLineFeeds && c == u'\n') {
+                ForcedBreak(visible);
+            } else if (IsCollapsible(c)) {
+                if (line.at == LineState::At::Text) HoldSpace(visible, c == u'\n');
+                else if (line.at == LineState::At::Space) line.spaceHadNewline |= c == u'\n';
+            } else {
+                if (line.at == LineState::At::Space) PlaceHeldSpace(c);
+                if (visible) sink_.Append(c);
+                line.at = LineState::At::Text;
+                line.last = c;
+            }
+        }
+    }
+
+    void PreservedText(std::u16string_view text, bool visible) {
+        if (text.empty()) return;
+        LineState& line = Line();
+        if (line.at == LineState::At::Space) PlaceHeldSpace(text.front());
+        if (visible) sink_.Append(text);
+        line.at = text.back() == u'\n' ? LineState::At::LineStart : LineState::At::Text;
+        line.last = text.back();
+    }
+
+    void HoldSpace(bool visible, bool newline) {
+        LineState& line = Line();
+        line.at = LineState::At::Space;
+        line.spaceAt = sink_.Size();
+        line.spaceRequired = sink_.Required();
+        line.spaceVisible = visible;
+        line.spaceHadNewline = newline;
+    }
+
+    // The held space stays, unless it came from a line feed next to a zero width space.
+    void PlaceHeldSpace(char16_t next) {
+        LineState& line = Line();
+        bool removed = line.spaceHadNewline && (line.last == kZeroWidthSpace || next == kZeroWidthSpace);
+        if (line.spaceVisible && !removed) sink_.InsertSpace(line.spaceAt, line.spaceRequired);
+        line.at = LineState::At::Text;
+    }
+
+    // A block box ends the line before it: a held space there is dropped.
+    void EndLine() { Line().at = LineState::At::LineStart; }
+
+    void ForcedBreak(bool visible) {
+        EndLine();
+        if (visible) sink_.Append(u'\n');
+    }
+
+    // An atomic inline is like a character that white space does not collapse into.
+    void Atomic() {
+        LineState& line = Line();
+        if (line.at == LineState::At::Space) PlaceHeldSpace(kObjectReplacement);
+        line.at = LineState::At::Text;
+        line.last = kObjectReplacement;
+    }
+
+    bool IsRendered(MarkupNodeId id) const {
+        if (styles_[id].display == BoxDisplay::None) return false;
+        return !tree_.nodes[id].isText || !IsBlank(tree_.Text(id));
+    }
+
+    bool HasRenderedSiblingAfter(MarkupNodeId id) const {
+        for (MarkupNodeId s = tree_.nodes[id].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
+            if (IsRendered(s)) return true;
+        return false;
+    }
+
+    bool IsRowAt(MarkupNodeId id) const {
+        return !tree_.nodes[id].isText && styles_[id].display == BoxDisplay::TableRow;
+    }
+
+    bool RowGroupHasRow(MarkupNodeId id) const {
+        for (MarkupNodeId c = tree_.nodes[id].firstChild; c != kNoMarkupNode; c = tree_.nodes[c].nextSibling)
+            if (IsRowAt(c)) return true;
+        return false;
+    }
+
+    // Whether another row of the same table follows: in the row's own group or a later one.
+    bool HasLaterRow(MarkupNodeId row) const {
+        for (MarkupNodeId s = tree_.nodes[row].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
+            if (IsRowAt(s)) return true;
+        MarkupNodeId group = tree_.nodes[row].parent;
+        if (group == kNoMarkupNode || styles_[group].display != BoxDisplay::TableRowGroup) return false;
+        for (MarkupNodeId s = tree_.nodes[group].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling) {
+            if (tree_.nodes[s].isText) continue;
+            if (IsRowAt(s) || (styles_[s].display == BoxDisplay::TableRowGroup && RowGroupHasRow(s))) return true;
+        }
+        return false;
+    }
+
+    // Text of an option as its text property gives it: the text inside it, scripts left out,
+    // white space collapsed and trimmed.
+    std::u16string OptionText(MarkupNodeId option) const {
+        std::u16string text;
+        bool space = false;
+        MarkupNodeId node = tree_.nodes[option].firstChild;
+        while (node != kNoMarkupNode) {
+            const MarkupNode& n = tree_.nodes[node];
+            if (n.isText) {
+                for (char16_t c : tree_.Text(node)) {
+                    if (IsHtmlSpace(c)) {
+                        space = !text.empty();
+                        continue;
+                    }
+                    if (space) text.push_back(u' ');
+                    space = false;
+                    text.push_back(c);
+                }
+            }
+            bool script = !n.isText && tree_.Name(node) == u"script";
+            node = script ? NextSkippingChildren(node, option) : Next(node, option);
+        }
+        return text;
+    }
+
+    MarkupNodeId NextSkippingChildren(MarkupNodeId node, MarkupNodeId within) const {
+        while (node != within) {
+            if (tree_.nodes[node].nextSibling != kNoMarkupNode) return tree_.nodes[node].nextSibling;
+            node = tree_.nodes[node].parent;
+        }
+        return kNoMarkupNode;
+    }
+
+    MarkupNodeId Next(MarkupNodeId node, MarkupNodeId within) const {
+        if (tree_.nodes[node].firstChild != kNoMarkupNode) return tree_.nodes[node].firstChild;
+        return NextSkippingChildren(node, within);
+    }
+
+    void EmitOption(MarkupNodeId option) {
+        sink_.RequireBreaks(1);
+        sink_.Append(OptionText(option));
+        sink_.RequireBreaks(1);
+    }
+
+    void VisitOption(MarkupNodeId option, bool visible) {
+        EndLine();
+        if (visible) EmitOption(option);
+    }
+
+    bool IsHtml(MarkupNodeId id, std::u16string_view name) const {
+        return tree_.IsElement(id, MarkupNamespace::Html, name);
+    }
+
+    // A select shows its options, each on a line of its own, and its option groups' options.
+    void VisitSelect(MarkupNodeId select, bool visible) {
+        Atomic();
+        if (!visible) return;
+        MarkupNodeId node = tree_.nodes[select].firstChild;
+        while (node != kNoMarkupNode) {
+            if (IsHtml(node, u"option")) {
+                EmitOption(node);
+                node = NextSkippingChildren(node, select);
+            } else if (IsHtml(node, u"optgroup")) {
+                sink_.RequireBreaks(1);
+                for (MarkupNodeId c = Next(node, node); c != kNoMarkupNode;) {
+                    bool option = IsHtml(c, u"option");
+                    if (option) EmitOption(c);
+                    c = option || IsHtml(c, u"optgroup") ? NextSkippingChildren(c, node) : Next(c, node);
+                }
+                sink_.RequireBreaks(1);
+                node = NextSkippingChildren(node, select);
+            } else {
+                node = Next(node, select);
+            }
+        }
+    }
+
+    const MarkupTree& tree_;
+    const std::vector<BoxStyle>& styles_;
+    TextSink sink_;
+    std::vector<LineState> lines_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles,
+                                   MarkupNodeId element) {
+    if (styles[element].display != BoxDisplay::None) return Collector(tree, styles).Run(element);
+    std::u16string text;
+    for (MarkupNodeId id = element + 1; id < tree.nodes.size() && tree.nodes[id].parent >= element; ++id)
+        if (tree.nodes[id].isText) text.append(tree.Text(id));
+    return text;
+}

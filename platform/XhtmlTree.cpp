@@ -1,0 +1,175 @@
+#include "platform/XhtmlTree.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/HtmlEntities.h"
+#include "platform/Utf.h"
+#include "platform/XmlParse.h"
+
+namespace {
+
+// C0 controls other than tab, LF and CR, and the noncharacters U+FFFE and U+FFFF.
+bool HasForbiddenCharacter(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return true;
+        if (b == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE)
+            return true;
+    }
+    return false;
+}
+
+bool IsXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Appends text with its line breaks as an XML parser hands them on: CR LF and CR become LF.
+void AppendNormalisedLines(std::u16string_view raw, std::u16string& out) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != u'\r') out.push_back(raw[i]);
+        else if (i + 1 == raw.size() || raw[i + 1] != u'\n') out.push_back(u'\n');
+    }
+}
+
+// Decodes every reference; false at one that a browser's XML parser would refuse. A CR written
+// as a reference stays.
+bool DecodeXmlText(std::u16string_view raw, std::u16string& out) {
+    out.clear();
+    out.reserve(raw.size());
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        std::size_t amp = raw.find(u'&', i);
+        if (amp == std::u16string_view::npos) amp = raw.size();
+        AppendNormalisedLines(raw.substr(i, amp - i), out);
+        if (amp == raw.size()) break;
+        std::size_t semicolon = raw.find(u';', amp + 1);
+        if (semicolon == std::u16string_view::npos) return false;
+        std::optional<char32_t> cp = LookupReference(raw.substr(amp + 1, semicolon - amp - 1));
+        if (!cp || !IsXmlChar(*cp)) return false;
+        AppendCodePoint(out, *cp);
+        i = semicolon + 1;
+    }
+    return true;
+}
+
+MarkupNamespace NamespaceOf(std::string_view uri) {
+    if (uri == "http://www.w3.org/1999/xhtml") return MarkupNamespace::Html;
+    if (uri == "http://www.w3.org/2000/svg") return MarkupNamespace::Svg;
+    if (uri == "http://www.w3.org/1998/Math/MathML") return MarkupNamespace::MathMl;
+    return MarkupNamespace::Other;
+}
+
+// The namespace declarations in scope while the tree is walked: (prefix, uri) pairs, innermost
+// last, and for each open element the number of pairs that were in scope before it.
+struct NamespaceScopes {
+    std::vector<std::pair<std::string_view, std::string_view>> bindings;
+    std::vector<std::size_t> marks;
+
+    void Enter(pugi::xml_node element) {
+        marks.push_back(bindings.size());
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view name = a.name();
+            if (name == "xmlns") bindings.emplace_back("", a.value());
+            else if (name.starts_with("xmlns:")) bindings.emplace_back(name.substr(6), a.value());
+        }
+    }
+    void Leave() {
+        bindings.resize(marks.back());
+        marks.pop_back();
+    }
+    MarkupNamespace Resolve(std::string_view prefix) const {
+        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
+            if (it->first == prefix) return NamespaceOf(it->second);
+        return MarkupNamespace::Other;
+    }
+};
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(MarkupTree& tree) : tree_(tree) {}
+
+    bool AddElement(pugi::xml_node element, MarkupNodeId parent, MarkupNodeId& id) {
+        std::string_view qualified = element.name();
+        std::size_t colon = qualified.find(':');
+        MarkupNode node;
+        node.ns = scopes_.Resolve(colon == std::string_view::npos ? "" : qualified.substr(0, colon));
+        std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+        if (!StoreChars(tree_, Utf8ToUtf16(local), node.name)) return false;
+        node.firstAttribute = static_cast<std::uint32_t>(tree_.attributes.size());
+        for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+            std::u16string raw = Utf8ToUtf16(a.value());
+            if (raw.find(u'<') != std::u16string::npos || !DecodeXmlText(raw, scratch_)) return false;
+            MarkupAttribute attribute;
+            if (!StoreChars(tree_, Utf8ToUtf16(a.name()), attribute.name) ||
+                !StoreChars(tree_, scratch_, attribute.value))
+                return false;
+            tree_.attributes.push_back(attribute);
+        }
+        node.attributeCount = static_cast<std::uint32_t>(tree_.attributes.size()) - node.firstAttribute;
+        id = AppendMarkupNode(tree_, parent, node);
+        return true;
+    }
+
+    bool AddText(pugi::xml_node text, MarkupNodeId parent) {
+        std::u16string raw = Utf8ToUtf16(text.value());
+        if (text.type() == pugi::node_cdata) {
+            scratch_.clear();
+            AppendNormalisedLines(raw, scratch_);
+        } else if (!DecodeXmlText(raw, scratch_)) {
+            return false;
+        }
+        MarkupNode node;
+        node.isText = true;
+        if (!StoreChars(tree_, scratch_, node.text)) return false;
+        AppendMarkupNode(tree_, parent, node);
+        return true;
+    }
+
+    // Visits every node below root in document order without recursion.
+    bool Walk(pugi::xml_node root) {
+        pugi::xml_node node = root;
+        MarkupNodeId parent = kNoMarkupNode;
+        while (true) {
+            MarkupNodeId id = kNoMarkupNode;
+            if (node.type() == pugi::node_element) {
+                scopes_.Enter(node);
+                if (!AddElement(node, parent, id)) return false;
+                if (node.first_child()) {
+                    node = node.first_child();
+                    parent = id;
+                    continue;
+                }
+                scopes_.Leave();
+            } else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+                if (!AddText(node, parent)) return false;
+            }
+            while (node != root && !node.next_sibling()) {
+                node = node.parent();
+                scopes_.Leave();
+                parent = tree_.nodes[parent].parent;
+            }
+            if (node == root) return true;
+            node = node.next_sibling();
+        }
+    }
+
+private:
+    MarkupTree& tree_;
+    NamespaceScopes scopes_;
+    std::u16string scratch_;
+};
+
+}  // namespace
+
+bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8) {
+    tree = MarkupTree{};
+    if (HasForbiddenCharacter(utf8)) return false;
+    pugi::xml_document document;
+    if (!ParseWellFormedXml(document, utf8, true)) return false;
+    return TreeBuilder(tree).Walk(document.document_element());
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The tree that an XML parser builds for a page that is well-formed XML: empty elements stay
+// empty, CDATA is text, and character references (HTML 4 names included) are decoded.
+
+#include <string_view>
+
+#include "platform/MarkupTree.h"
+
+// Fills tree from UTF-8 markup. False, with tree in an unspecified state, when the markup is not
+// well-formed the way a browser's XML parser sees it: it fails ParseWellFormedXml, holds a
+// character XML forbids, an '&' that starts no known reference, or a '<' in an attribute value.
+bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8);
