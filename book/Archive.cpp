@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::size_t kCopyBufferSize = 16384;
-constexpr std::uint64_t kMaxBookBytes = 4ull << 30;
 constexpr std::uint64_t kFreeSpaceMargin = 256ull << 20;
 constexpr std::size_t kMaxNameBytes = 4096;
 
@@ -207,7 +206,7 @@ bool IsUnsafeMemberName(std::u16string_view name) {
     return false;
 }
 
-ArchiveReader* OpenArchive(std::u16string_view path) {
+ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes) {
     auto reader = std::make_unique<ArchiveReader>();
     reader->rootFolder = GetCurrentFolder();
     if (reader->rootFolder.empty()) return nullptr;
@@ -228,8 +227,8 @@ ArchiveReader* OpenArchive(std::u16string_view path) {
         return nullptr;
     }
     reader->count = static_cast<std::int32_t>(global.number_entry);
-    std::uint64_t free = GetFreeSpace(reader->rootFolder).value_or(kMaxBookBytes + kFreeSpaceMargin);
-    reader->budget = std::min(kMaxBookBytes, free > kFreeSpaceMargin ? free - kFreeSpaceMargin : 0);
+    std::uint64_t free = GetFreeSpace(reader->rootFolder).value_or(maxBytes + kFreeSpaceMargin);
+    reader->budget = std::min(maxBytes, free > kFreeSpaceMargin ? free - kFreeSpaceMargin : 0);
     return reader.release();
 }
 

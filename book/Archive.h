@@ -31,9 +31,14 @@ struct ArchiveItem {
     std::uint64_t uncompressedSize = 0;
 };
 
+// The most that the extraction of one book may write: a book that unpacks to more is an attack.
+inline constexpr std::uint64_t kMaxBookBytes = 4ull << 30;
+
 // Opens an archive by path; rootFolder becomes the current folder. Nothing when the file cannot
-// be opened, has no end record, spans disks, or its directory does not fit the file.
-ArchiveReader* OpenArchive(std::u16string_view path);
+// be opened, has no end record, spans disks, or its directory does not fit the file. The members
+// may write maxBytes at most, and no more than the free space of rootFolder's file system less a
+// margin.
+ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes = kMaxBookBytes);
 
 // Index -1: the member count in item.index. 0..count-1: that member's description. Fails (item
 // unchanged) for any other index and for a member that cannot be read or extracted.

@@ -1,5 +1,6 @@
 #include "book/PrepareBook.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "book/Archive.h"
@@ -43,8 +44,8 @@ enum class Extraction { Done, NotAnArchive, TooLarge };
 
 // Unpacks every member into the current folder. A failed member is skipped; only an archive that
 // cannot be opened, or one that uses up the bytes a book may take, ends the extraction.
-Extraction ExtractAll(std::u16string_view sourcePath) {
-    ArchiveHandle reader(OpenArchive(sourcePath));
+Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes) {
+    ArchiveHandle reader(OpenArchive(sourcePath, maxBytes));
     if (!reader) return Extraction::NotAnArchive;
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
@@ -59,7 +60,9 @@ Extraction ExtractAll(std::u16string_view sourcePath) {
 
 }  // namespace
 
-bool PrepareBook(EpubBook& book) {
+bool PrepareBook(EpubBook& book) { return PrepareBook(book, kMaxBookBytes); }
+
+bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
     SavedCurrentFolder saved;
     // The extraction runs in the work folder, where a relative source path would name nothing.
     std::u16string source = AbsolutePath(book.sourcePath);
@@ -75,7 +78,7 @@ bool PrepareBook(EpubBook& book) {
         saved.Restore();
         return false;
     }
-    Extraction outcome = ExtractAll(source);
+    Extraction outcome = ExtractAll(source, std::min(maxExtractedBytes, kMaxBookBytes));
     saved.Restore();
     if (outcome == Extraction::TooLarge) DeleteFolder(folder);  // too big to leave lying about
     if (outcome != Extraction::Done) return false;              // an unopened book leaves its empty folder

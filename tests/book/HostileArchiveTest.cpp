@@ -1,0 +1,458 @@
+// Archives made to hurt: overlapping member data, members that inflate past their size, books that
+// unpack to more than they may, lying counts and sizes, names no file system should see, and
+// symbolic links planted where the work folder goes. The archives are built byte by byte here,
+// because minizip's writer never lies.
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "book/Archive.h"
+#include "book/EpubBook.h"
+#include "book/PrepareBook.h"
+#include "platform/FileSystem.h"
+#include "support/TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One member as its two headers describe it.
+struct Entry {
+    std::string name;
+    std::string payload;  // the bytes as stored in the archive
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::uint32_t external = 0x81A40000;  // Unix 0644 regular file
+};
+
+std::string Deflate(std::string_view data) {
+    z_stream s{};
+    deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&s, data.size()), '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+std::uint32_t Crc(std::string_view data) {
+    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+Entry Stored(std::string name, std::string data) {
+    auto size = static_cast<std::uint32_t>(data.size());
+    return {std::move(name), data, 0, Crc(data), size, size};
+}
+
+Entry Deflated(std::string name, const std::string& data) {
+    std::string packed = Deflate(data);
+    return {std::move(name), packed, 8, Crc(data), static_cast<std::uint32_t>(packed.size()),
+            static_cast<std::uint32_t>(data.size())};
+}
+
+void Put(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string LocalHeader(const Entry& e) {
+    std::string h;
+    Put(h, 0x04034b50, 4);
+    Put(h, 20, 2);
+    Put(h, 0, 2);
+    Put(h, e.method, 2);
+    Put(h, 0x6000, 2);
+    Put(h, 0x5A8C, 2);
+    Put(h, e.crc, 4);
+    Put(h, e.compressedSize, 4);
+    Put(h, e.uncompressedSize, 4);
+    Put(h, e.name.size(), 2);
+    Put(h, 0, 2);
+    return h + e.name;
+}
+
+std::string CentralHeader(const Entry& e, std::uint64_t localOffset) {
+    std::string h;
+    Put(h, 0x02014b50, 4);
+    Put(h, (3 << 8) | 20, 2);
+    Put(h, 20, 2);
+    Put(h, 0, 2);
+    Put(h, e.method, 2);
+    Put(h, 0x6000, 2);
+    Put(h, 0x5A8C, 2);
+    Put(h, e.crc, 4);
+    Put(h, e.compressedSize, 4);
+    Put(h, e.uncompressedSize, 4);
+    Put(h, e.name.size(), 2);
+    Put(h, 0, 2);
+    Put(h, 0, 2);
+    Put(h, 0, 2);
+    Put(h, 0, 2);
+    Put(h, e.external, 4);
+    Put(h, localOffset, 4);
+    return h + e.name;
+}
+
+// An archive assembled piece by piece: local parts first, then the directory and its end record.
+class RawZip {
+public:
+    // Lays down bytes before the directory; their offset.
+    std::uint64_t Append(std::string_view bytes) {
+        std::uint64_t offset = body_.size();
+        body_ += bytes;
+        return offset;
+    }
+    // Writes the member's local header and data; its directory entry points there.
+    std::uint64_t Add(const Entry& e) {
+        std::uint64_t offset = Append(LocalHeader(e) + e.payload);
+        AddDirectoryEntry(e, offset);
+        return offset;
+    }
+    // A directory entry only, pointing wherever it is told.
+    void AddDirectoryEntry(const Entry& e, std::uint64_t localOffset) {
+        directory_ += CentralHeader(e, localOffset);
+        ++count_;
+    }
+    void AddBook() {
+        Add(Stored("mimetype", "application/epub+zip"));
+        Add(Deflated("META-INF/container.xml",
+                     "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"));
+        Add(Deflated("OEBPS/content.opf", "<package><manifest/><spine/></package>"));
+    }
+    std::uint64_t size() const { return body_.size(); }
+
+    // The end record may claim another count, directory size or directory offset.
+    std::string Finish(std::optional<std::uint16_t> count = {}, std::optional<std::uint32_t> directorySize = {},
+                       std::optional<std::uint32_t> directoryOffset = {}) const {
+        std::string out = body_ + directory_;
+        Put(out, 0x06054b50, 4);
+        Put(out, 0, 4);
+        Put(out, count.value_or(static_cast<std::uint16_t>(count_)), 2);
+        Put(out, count.value_or(static_cast<std::uint16_t>(count_)), 2);
+        Put(out, directorySize.value_or(static_cast<std::uint32_t>(directory_.size())), 4);
+        Put(out, directoryOffset.value_or(static_cast<std::uint32_t>(body_.size())), 4);
+        Put(out, 0, 2);
+        return out;
+    }
+
+    // With a ZIP64 end record and locator that claim count members.
+    std::string FinishZip64(std::uint64_t count) const {
+        std::string out = body_ + directory_;
+        std::uint64_t record = out.size();
+        Put(out, 0x06064b50, 4);
+        Put(out, 44, 8);
+        Put(out, 45, 2);
+        Put(out, 45, 2);
+        Put(out, 0, 4);
+        Put(out, 0, 4);
+        Put(out, count, 8);
+        Put(out, count, 8);
+        Put(out, directory_.size(), 8);
+        Put(out, body_.size(), 8);
+        Put(out, 0x07064b50, 4);
+        Put(out, 0, 4);
+        Put(out, record, 8);
+        Put(out, 1, 4);
+        Put(out, 0x06054b50, 4);
+        Put(out, 0, 4);
+        Put(out, 0xFFFF, 2);
+        Put(out, 0xFFFF, 2);
+        Put(out, 0xFFFFFFFF, 4);
+        Put(out, 0xFFFFFFFF, 4);
+        Put(out, 0, 2);
+        return out;
+    }
+
+private:
+    std::string body_, directory_;
+    std::size_t count_ = 0;
+};
+
+// Every file, folder and link below root, relative and with '/', folders ending with '/'.
+std::set<std::string> TreeOf(const std::string& root) {
+    std::set<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = it->path().lexically_relative(root).string();
+        found.insert(it->is_directory() && !it->is_symlink() ? rel + "/" : rel);
+    }
+    return found;
+}
+
+class HostileArchiveTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    std::string Root() const { return temp / "cache/plainleaf"; }
+    std::string Work(std::string_view rel = "") const { return Root() + "/Novel/" + std::string(rel); }
+    std::u16string Source() const { return U16(temp / "Novel.epub"); }
+    void WriteBook(const std::string& bytes) const { WriteBytes(temp / "Novel.epub", bytes); }
+    // Everything below the temporary folder but the book and the work root's lock files.
+    std::set<std::string> Outside() const {
+        std::set<std::string> tree = TreeOf(temp.path()), outside;
+        for (const std::string& p : tree)
+            if (p.rfind("cache/", 0) != 0 && p != "Novel.epub") outside.insert(p);
+        return outside;
+    }
+};
+
+const std::set<std::string> kBookTree = {"mimetype", "META-INF/", "META-INF/container.xml", "OEBPS/",
+                                         "OEBPS/content.opf"};
+
+std::set<std::string> BookTreeWith(std::initializer_list<std::string> more) {
+    std::set<std::string> tree = kBookTree;
+    tree.insert(more.begin(), more.end());
+    return tree;
+}
+
+TEST_F(HostileArchiveTest, RefusesMemberDataThatAnotherMemberAlreadyClaimed) {
+    // The flat zip bomb: a hundred directory entries (names of one length, as the local header
+    // wants) that all point at one megabyte of deflated zeros.
+    RawZip sameData;
+    sameData.AddBook();
+    Entry bomb = Deflated("OEBPS/b000.txt", std::string(1 << 20, '\0'));
+    std::uint64_t at = sameData.Add(bomb);
+    for (int i = 1; i < 100; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "OEBPS/b%03d.txt", i);
+        bomb.name = name;
+        sameData.AddDirectoryEntry(bomb, at);
+    }
+    WriteBook(sameData.Finish());
+    {
+        EpubBook book(Source());
+        ASSERT_TRUE(PrepareBook(book));
+        EXPECT_EQ(TreeOf(Work()), BookTreeWith({"OEBPS/b000.txt"}));
+        EXPECT_EQ(fs::file_size(Work("OEBPS/b000.txt")), 1u << 20);
+    }
+
+    // Quoted members: the outer member's stored data holds the inner member's header and data.
+    // Whichever comes first in the directory is written; the other one is not.
+    for (bool innerFirst : {true, false}) {
+        RawZip zip;
+        zip.AddBook();
+        Entry inner = Deflated("OEBPS/inner.txt", std::string(100000, 'i'));
+        Entry outer = Stored("OEBPS/outer.txt", LocalHeader(inner) + inner.payload);
+        std::uint64_t outerAt = zip.Append(LocalHeader(outer) + outer.payload);
+        std::uint64_t innerAt = outerAt + LocalHeader(outer).size();
+        if (innerFirst) zip.AddDirectoryEntry(inner, innerAt);
+        zip.AddDirectoryEntry(outer, outerAt);
+        if (!innerFirst) zip.AddDirectoryEntry(inner, innerAt);
+        WriteBook(zip.Finish());
+        EpubBook book(Source());
+        ASSERT_TRUE(PrepareBook(book));
+        EXPECT_EQ(TreeOf(Work()), BookTreeWith({innerFirst ? "OEBPS/inner.txt" : "OEBPS/outer.txt"})) << innerFirst;
+        if (innerFirst) EXPECT_EQ(ReadBytes(Work("OEBPS/inner.txt")), std::string(100000, 'i'));
+    }
+}
+
+TEST_F(HostileArchiveTest, StopsAMemberAtItsDeclaredSize) {
+    RawZip zip;
+    zip.AddBook();
+    Entry deflated = Deflated("OEBPS/deflated.txt", std::string(1 << 20, 'x'));
+    deflated.uncompressedSize = 1000;
+    zip.Add(deflated);
+    Entry stored = Stored("OEBPS/stored.txt", std::string(5000, 's'));
+    stored.uncompressedSize = 1000;
+    zip.Add(stored);
+    WriteBook(zip.Finish());
+    EpubBook book(Source());
+    ASSERT_TRUE(PrepareBook(book));
+    EXPECT_EQ(ReadBytes(Work("OEBPS/deflated.txt")), std::string(1000, 'x'));
+    EXPECT_EQ(ReadBytes(Work("OEBPS/stored.txt")), std::string(1000, 's'));
+}
+
+TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
+    RawZip zip;
+    zip.AddBook();
+    for (const char* name : {"OEBPS/a.bin", "OEBPS/b.bin", "OEBPS/c.bin"}) zip.Add(Deflated(name, std::string(40000, 'z')));
+    WriteBook(zip.Finish());
+    fs::path before = fs::current_path();
+    {
+        EpubBook book(Source());
+        EXPECT_FALSE(PrepareBook(book, 100000));
+        EXPECT_EQ(fs::current_path(), before);
+        EXPECT_FALSE(Exists(Work())) << "what was written so far is removed";
+    }
+    {
+        EpubBook book(Source());
+        EXPECT_TRUE(PrepareBook(book, 130000)) << "the bound itself is no failure";
+        EXPECT_EQ(fs::file_size(Work("OEBPS/c.bin")), 40000u);
+    }
+
+    // The reader stops counting nowhere: what a refused member wrote counts too, and no member
+    // after the bound writes anything.
+    fs::create_directories(temp / "scratch");
+    fs::current_path(temp / "scratch");
+    {
+        ArchiveHandle reader(OpenArchive(Source(), 90000));
+        ASSERT_TRUE(reader);
+        ArchiveItem item;
+        std::vector<bool> extracted;
+        for (std::int32_t i = 3; i < 6; ++i)
+            extracted.push_back(GetArchiveItem(reader.get(), i, item) && ExtractArchiveItem(reader.get(), i, item.name));
+        EXPECT_EQ(extracted, (std::vector<bool>{true, true, false}));
+        EXPECT_TRUE(ArchiveBudgetExhausted(reader.get()));
+    }
+    fs::current_path(before);
+    EXPECT_LE(fs::file_size(temp / "scratch/OEBPS/c.bin"), 10000u);
+}
+
+TEST_F(HostileArchiveTest, RefusesCountsAndSizesThatDoNotFitTheFile) {
+    RawZip zip;
+    zip.AddBook();
+    const std::string real = zip.Finish();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a classic end record claiming 65535 members", zip.Finish(65535)},
+        {"a ZIP64 end record claiming 2^40 members", zip.FinishZip64(1ull << 40)},
+        {"a directory beyond the end of the file", zip.Finish({}, {}, 0x7FFFFFF0)},
+        {"a directory larger than the file", zip.Finish({}, 0x7FFFFFF0)},
+        {"the end record alone, cut off", real.substr(real.size() - 22, 10)},
+    };
+    fs::path before = fs::current_path();
+    for (const Case& c : cases) {
+        WriteBook(c.bytes);
+        // Refused when opened, before a single directory entry is read.
+        EXPECT_EQ(ArchiveHandle(OpenArchive(Source())), nullptr) << c.what;
+        EpubBook book(Source());
+        EXPECT_FALSE(PrepareBook(book)) << c.what;
+        EXPECT_EQ(fs::current_path(), before) << c.what;
+    }
+}
+
+TEST_F(HostileArchiveTest, SkipsMembersWhoseOwnSizesOrPlaceDoNotFit) {
+    RawZip zip;
+    zip.AddBook();
+    Entry huge = Deflated("OEBPS/huge.bin", "small");
+    huge.compressedSize = 0xFFFFFFF0;
+    zip.Add(huge);
+    Entry elsewhere = Stored("OEBPS/elsewhere.bin", "data");
+    zip.AddDirectoryEntry(elsewhere, 0x7FFFFFF0);
+    Entry claimsMore = Deflated("OEBPS/claims-more.bin", "only this");
+    claimsMore.uncompressedSize = 0xFFFFFFF0;
+    zip.Add(claimsMore);
+    zip.Add(Stored("OEBPS/after.txt", "after"));
+    WriteBook(zip.Finish());
+    EpubBook book(Source());
+    ASSERT_TRUE(PrepareBook(book));
+    EXPECT_EQ(TreeOf(Work()), BookTreeWith({"OEBPS/claims-more.bin", "OEBPS/after.txt"}));
+    EXPECT_EQ(ReadBytes(Work("OEBPS/claims-more.bin")), "only this") << "written as far as the data goes";
+}
+
+TEST_F(HostileArchiveTest, SkipsNamesThatNoFileShouldHave) {
+    RawZip zip;
+    zip.AddBook();
+    const std::string bad[] = {
+        std::string("OEBPS/nul\0after.txt", 19),
+        std::string("OEBPS/nul\0", 10) + "/../../../escape.txt",  // climbs out unless cut at the NUL
+        "OEBPS/line\nbreak.txt",
+        "OEBPS/carriage\rreturn.txt",
+        "OEBPS/tab\tstop.txt",
+        "OEBPS/bell\x07.txt",
+        "OEBPS/delete\x7F.txt",
+        "OEBPS/" + std::string(10000, 'n') + ".txt",
+        std::string(4097, 'a'),
+        "",
+    };
+    for (const std::string& name : bad) zip.Add(Stored(name, "bad"));
+    zip.Add(Stored("OEBPS/" + std::string(200, 'k') + ".txt", "kept: long but fine"));
+    zip.Add(Stored("OEBPS/after.txt", "after"));
+    WriteBook(zip.Finish());
+    EpubBook book(Source());
+    ASSERT_TRUE(PrepareBook(book));
+    EXPECT_EQ(TreeOf(Work()), BookTreeWith({"OEBPS/" + std::string(200, 'k') + ".txt", "OEBPS/after.txt"}));
+    EXPECT_EQ(Outside(), std::set<std::string>{});
+}
+
+TEST_F(HostileArchiveTest, NeverFollowsALinkPlantedInTheWorkRoot) {
+    WriteBytes(temp / "victim/keep.txt", "keep");
+    RawZip zip;
+    zip.AddBook();
+    zip.Add(Stored("OEBPS/chapter.xhtml", "text"));
+    WriteBook(zip.Finish());
+    const std::set<std::string> victim = {"victim/", "victim/keep.txt"};
+    auto victimIntact = [&] { return Outside() == victim && ReadBytes(temp / "victim/keep.txt") == "keep"; };
+
+    // The work folder's own name taken by a link to someone else's folder.
+    fs::create_directories(Root());
+    fs::create_directory_symlink(temp / "victim", Work().substr(0, Work().size() - 1));
+    {
+        EpubBook book(Source());
+        ASSERT_TRUE(PrepareBook(book));
+        EXPECT_FALSE(fs::is_symlink(Root() + "/Novel"));
+        EXPECT_TRUE(Exists(Work("OEBPS/chapter.xhtml")));
+        EXPECT_TRUE(victimIntact());
+    }
+    EXPECT_TRUE(victimIntact());
+
+    // A leftover work folder with a link inside it: clearing it removes the link, not its target.
+    fs::create_directories(Work());
+    fs::create_directory_symlink(temp / "victim", Work("OEBPS"));
+    fs::create_symlink(temp / "victim/keep.txt", Work("mimetype"));
+    {
+        EpubBook book(Source());
+        ASSERT_TRUE(PrepareBook(book));
+        EXPECT_FALSE(fs::is_symlink(Work("OEBPS")));
+        EXPECT_EQ(ReadBytes(Work("mimetype")), "application/epub+zip");
+        EXPECT_TRUE(victimIntact());
+    }
+    EXPECT_TRUE(victimIntact());
+
+    // The lock file's name taken by links, to an existing file and to none: neither is opened,
+    // and the book goes to a folder of another name.
+    fs::remove(Root() + "/Novel.lock");
+    fs::create_symlink(temp / "victim/keep.txt", Root() + "/Novel.lock");
+    fs::create_symlink(temp / "victim/created.txt", Root() + "/Novel-2.lock");
+    {
+        EpubBook book(Source());
+        ASSERT_TRUE(PrepareBook(book));
+        EXPECT_EQ(book.workFolder, U16(Root()) + u"\\Novel-3");
+        EXPECT_TRUE(victimIntact());
+    }
+    EXPECT_TRUE(victimIntact());
+    fs::remove(Root() + "/Novel.lock");
+    fs::remove(Root() + "/Novel-2.lock");
+
+    // The work root itself a link: no work root at all, and nothing written through it.
+    fs::remove_all(temp / "cache");
+    fs::create_directories(temp / "cache");
+    fs::create_directory_symlink(temp / "victim", Root());
+    {
+        EpubBook book(Source());
+        EXPECT_FALSE(PrepareBook(book));
+    }
+    EXPECT_TRUE(victimIntact());
+}
+
+TEST_F(HostileArchiveTest, WritesALinkMemberAsAPlainFile) {
+    RawZip zip;
+    zip.AddBook();
+    Entry link = Stored("OEBPS/link", temp / "victim");
+    link.external = 0xA1FF0000;  // Unix mode 0120777: a symbolic link
+    zip.Add(link);
+    Entry through = Stored("OEBPS/link/planted.txt", "planted");
+    zip.Add(through);
+    WriteBook(zip.Finish());
+    fs::create_directories(temp / "victim");
+    EpubBook book(Source());
+    ASSERT_TRUE(PrepareBook(book));
+    EXPECT_FALSE(fs::is_symlink(Work("OEBPS/link")));
+    EXPECT_EQ(ReadBytes(Work("OEBPS/link")), temp / "victim");
+    EXPECT_TRUE(fs::is_empty(temp / "victim"));
+}
+
+}  // namespace
