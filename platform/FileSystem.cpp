@@ -106,6 +106,34 @@ std::string FolderOf(const std::string& native) {
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
+// The file that a write to native should change. A link as the last step is followed, as Windows
+// follows it: the link stays, and the file it names gets the new content.
+std::string FileBehindLink(const std::string& native) {
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(native.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : native;
+}
+
+// A new, empty, hidden file in folder to write the content to; -1 (errno set) when none can be
+// made. Its name is short whatever the target's, so that a target of the longest name still gets one.
+int CreatePartFile(const std::string& folder, std::string& path) {
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = folder + "/.plainleaf-" + std::to_string(random() % 1000000000) + ".part";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// So that the rename, and with it the new content, survives a crash of the system.
+void SyncFolder(const std::string& folder) {
+    Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) fsync(fd.get());
+}
+
 }  // namespace
 
 bool PathFileExists(std::u16string_view path) {
@@ -238,8 +266,10 @@ void OutputFile::Close() {
 
 
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
+    if (path.empty()) return FileErrorCause::BadPath;
     std::string target = Resolved(path);
-    if (path.empty() || target.back() == '/') return FileErrorCause::BadPath;
+    if (target.back() == '/') return FileErrorCause::BadPath;
+    target = FileBehindLink(target);
     struct stat existing;
     bool hasExisting = stat(target.c_str(), &existing) == 0;
     if (hasExisting && S_ISDIR(existing.st_mode)) return FileErrorCause::AccessDenied;
@@ -247,18 +277,9 @@ FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view by
     if (hasExisting && (existing.st_mode & 0222) == 0) return FileErrorCause::AccessDenied;
     if (hasExisting && access(target.c_str(), W_OK) != 0) return CauseOf(errno);
 
-    std::string folder = FolderOf(target);
-    std::mt19937_64 random(std::random_device{}());
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temp = folder + "/." + target.substr(target.rfind('/') + 1) + "." + std::to_string(random() % 1000000000) + ".part";
-        raw = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) return CauseOf(errno);
-    }
-    if (raw < 0) return FileErrorCause::Generic;
-    Fd fd(raw);
-
+    std::string folder = FolderOf(target), temp;
+    Fd fd(CreatePartFile(folder, temp));
+    if (fd.get() < 0) return CauseOf(errno);
     int err = 0;
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) err = errno;
     if (!err && hasExisting) fchmod(fd.get(), existing.st_mode & 07777);
@@ -269,6 +290,7 @@ FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view by
         unlink(temp.c_str());
         return CauseOf(err);
     }
+    SyncFolder(folder);
     return FileErrorCause::None;
 }
 
