@@ -1,8 +1,17 @@
 #include "platform/Utf.h"
 
-#include "platform/HtmlEntities.h"
+#include <cstdint>
+#include <cstring>
 
 namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t LoadWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
 
 // Length of the valid UTF-8 sequence at bytes[i] and its code point; 0 when it is malformed.
 std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& cp) {
@@ -45,26 +54,43 @@ std::size_t MalformedSpan(std::string_view bytes, std::size_t i) {
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+    // Every byte gives at most one unit (a four-byte sequence gives two), so the text fits in as
+    // many units as there are bytes; writing through a pointer keeps the loop free of checks.
+    std::u16string out(bytes.size(), u'\0');
+    char16_t* to = out.data();
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        auto b0 = static_cast<unsigned char>(bytes[i]);
+    while (i < n) {
+        // Markup is mostly ASCII: eight bytes at a time while none has its high bit set.
+        while (i + 8 <= n && (LoadWord(from + i) & kHighBits) == 0) {
+            for (std::size_t k = 0; k < 8; ++k) to[k] = from[i + k];
+            to += 8;
+            i += 8;
+        }
+        if (i >= n) break;
+        unsigned char b0 = from[i];
         if (b0 < 0x80) {
-            out.push_back(b0);
+            *to++ = b0;
             ++i;
             continue;
         }
         char32_t cp;
         std::size_t len = DecodeOne(bytes, i, cp);
         if (len == 0) {
-            out.push_back(u'\uFFFD');
+            *to++ = u'\uFFFD';
             i += MalformedSpan(bytes, i);
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            i += len;
         } else {
-            AppendCodePoint(out, cp);
+            *to++ = static_cast<char16_t>(cp);
             i += len;
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
