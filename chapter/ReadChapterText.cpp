@@ -63,14 +63,28 @@ std::u16string WithoutNul(std::u16string text) {
     return text;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t LoadWord(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 }  // namespace
 
 bool IsUtf8Text(const unsigned char* bytes, std::ptrdiff_t count) {
     if (count <= 0) return false;
     int pending = 0;
     bool sevenBit = true;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        unsigned char byte = bytes[i];
+    std::ptrdiff_t i = 0;
+    while (i < count) {
+        // Between sequences, ASCII bytes change nothing: skip them eight at a time.
+        if (pending == 0) {
+            while (count - i >= 8 && (LoadWord(bytes + i) & kHighBits) == 0) i += 8;
+            if (i == count) break;
+        }
+        unsigned char byte = bytes[i++];
         if (byte >= 0x80) sevenBit = false;
         if (pending > 0) {
             if ((byte & 0xC0) != 0x80) return false;
