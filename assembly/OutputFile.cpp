@@ -1,14 +1,20 @@
 #include "assembly/OutputFile.h"
 
+#include <bit>
+#include <cstring>
+
 FileErrorCause WriteOutputFile(std::u16string_view path, std::u16string_view text) {
     if (text.empty()) return FileErrorCause::None;
-    std::string bytes;
-    bytes.reserve(2 + 2 * text.size());
-    bytes += '\xFF';
-    bytes += '\xFE';
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
+    std::string bytes(2 + 2 * text.size(), '\0');
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data() + 2, text.data(), 2 * text.size());
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+            bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
+        }
     }
     return ReplaceFileContents(path, bytes);
 }
