@@ -39,6 +39,7 @@ struct ArchiveReader {
     bool budgetExhausted = false;
     std::map<std::uint64_t, std::uint64_t> dataRanges;  // start -> end of member data already claimed
     std::map<std::uint64_t, std::int32_t> rangeOwners;  // start -> member index
+    NativePathResolver names;  // the work folder's names, read once per folder while it fills
 };
 
 namespace {
@@ -155,6 +156,13 @@ bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
     return true;
 }
 
+void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFolder, std::u16string_view relativePath) {
+    if (relativePath.empty()) return;
+    std::size_t cut = relativePath.find_last_of(u"/\\");
+    if (cut != std::u16string_view::npos && cut != 0) CreateFolderChainWith(names, baseFolder, relativePath.substr(0, cut));
+    CreateFolder(std::u16string(baseFolder) + std::u16string(relativePath), names);
+}
+
 std::u16string FolderPart(std::u16string_view name) {
     std::size_t cut = name.find_last_of(u"/\\");
     return cut == std::u16string_view::npos ? std::u16string() : std::u16string(name.substr(0, cut));
@@ -252,13 +260,13 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
     std::u16string_view name = isFolder ? std::u16string_view(item.name) : fileName;
     if (IsUnsafeMemberName(name)) return false;
     if (isFolder) {
-        CreateFolderChain(reader->rootFolder, name);
+        CreateFolderChainWith(reader->names, reader->rootFolder, name);
         return true;
     }
     std::u16string folder = FolderPart(name);
-    if (!folder.empty()) CreateFolderChain(reader->rootFolder, folder);
+    if (!folder.empty()) CreateFolderChainWith(reader->names, reader->rootFolder, folder);
     OutputFile file;
-    if (!file.Create(name)) return false;
+    if (!file.Create(name, reader->names)) return false;
     file.SetReadOnly((item.attributes & kAttributeReadOnly) != 0);
     // ReadItem left the reading state at this member and has already claimed its data range.
     reader->memberOpen = unzOpenCurrentFile(reader->zip) == UNZ_OK;
@@ -279,8 +287,6 @@ void CloseArchive(ArchiveReader* reader) {
 }
 
 void CreateFolderChain(std::u16string_view baseFolder, std::u16string_view relativePath) {
-    if (relativePath.empty()) return;
-    std::size_t cut = relativePath.find_last_of(u"/\\");
-    if (cut != std::u16string_view::npos && cut != 0) CreateFolderChain(baseFolder, relativePath.substr(0, cut));
-    CreateFolder(std::u16string(baseFolder) + std::u16string(relativePath));
+    NativePathResolver names;
+    CreateFolderChainWith(names, baseFolder, relativePath);
 }

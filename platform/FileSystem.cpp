@@ -100,6 +100,12 @@ FileErrorCause CauseOf(int err) {
     }
 }
 
+bool CreateFolderAt(const std::string& native, bool isPrivate) {
+    if (mkdir(native.c_str(), isPrivate ? 0700 : 0777) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string FolderOf(const std::string& native) {
     std::size_t slash = native.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -191,11 +197,13 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {
     return entries;
 }
 
-bool CreateFolder(std::u16string_view path, bool isPrivate) {
-    std::string native = Resolved(path);
-    if (mkdir(native.c_str(), isPrivate ? 0700 : 0777) == 0) return true;
-    struct stat st;
-    return errno == EEXIST && lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool CreateFolder(std::u16string_view path, bool isPrivate) { return CreateFolderAt(Resolved(path), isPrivate); }
+
+bool CreateFolder(std::u16string_view path, NativePathResolver& resolver) {
+    std::string native = resolver.Resolve(ToNativePath(path));
+    bool made = CreateFolderAt(native, false);
+    if (made) resolver.NoteCreated(native);
+    return made;
 }
 
 bool RemoveFolderTree(std::u16string_view path) {
@@ -234,9 +242,17 @@ std::u16string AbsolutePath(std::u16string_view path) {
 
 OutputFile::~OutputFile() { Close(); }
 
-bool OutputFile::Create(std::u16string_view path) {
+bool OutputFile::Create(std::u16string_view path) { return CreateAt(Resolved(path)); }
+
+bool OutputFile::Create(std::u16string_view path, NativePathResolver& resolver) {
+    std::string native = resolver.Resolve(ToNativePath(path));
+    bool made = CreateAt(native);
+    if (made) resolver.NoteCreated(native);
+    return made;
+}
+
+bool OutputFile::CreateAt(const std::string& native) {
     Close();
-    std::string native = Resolved(path);
     struct stat st;
     if (lstat(native.c_str(), &st) == 0) {
         // Windows opens no read-only file for writing, whoever asks; nor does it follow links here.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/NativePath.h"
+
 // True when a file or folder exists at the path.
 bool PathFileExists(std::u16string_view path);
 
@@ -31,6 +33,9 @@ std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path);
 
 // Creates one folder whose parent exists (mode 0700 when private); true when it exists afterwards.
 bool CreateFolder(std::u16string_view path, bool isPrivate = false);
+
+// The same, with the existing names looked up through resolver and the new one noted in it.
+bool CreateFolder(std::u16string_view path, NativePathResolver& resolver);
 
 // Removes a folder and everything below it, permanently. A symbolic link is removed, never followed.
 bool RemoveFolderTree(std::u16string_view path);
@@ -65,6 +70,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Create(std::u16string_view path);
+    // The same, with the existing names looked up through resolver and the new one noted in it.
+    bool Create(std::u16string_view path, NativePathResolver& resolver);
     bool Write(const void* data, std::size_t size);
     // Applied when the file is closed: no write bits for a read-only file, and its write time.
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
@@ -72,6 +79,8 @@ public:
     void Close();
 
 private:
+    bool CreateAt(const std::string& native);
+
     int fd_ = -1;
     bool readOnly_ = false;
     std::optional<std::time_t> writeTime_;

@@ -26,6 +26,13 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string FoldedAscii(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 // The name in folder that equals name without regard to ASCII case; empty when none does.
 std::string FindNameIgnoringCase(const std::string& folder, std::string_view name) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
@@ -46,6 +53,29 @@ std::vector<std::string_view> SplitComponents(std::string_view native) {
         start = slash + 1;
     }
     return parts;
+}
+
+// The existing path that native names: exact when it exists, else each missing component looked
+// up with findName(folder, component), which gives the folder's name for it or nothing.
+template <typename FindName>
+std::string ResolveComponents(std::string_view native, FindName findName) {
+    std::string exact(native);
+    if (Exists(exact)) return exact;
+    bool absolute = !native.empty() && native[0] == '/';
+    std::string resolved = absolute ? "/" : "";
+    bool matching = true;
+    for (std::string_view part : SplitComponents(native)) {
+        std::string candidate = resolved;
+        if (!candidate.empty() && candidate.back() != '/') candidate.push_back('/');
+        std::string chosen(part);
+        if (matching && !Exists(candidate + chosen)) {
+            std::string other = findName(resolved, part);
+            if (other.empty()) matching = false;
+            else chosen = other;
+        }
+        resolved = candidate + chosen;
+    }
+    return resolved.empty() ? exact : resolved;
 }
 
 }  // namespace
@@ -77,24 +107,40 @@ std::optional<std::u16string> FromNativePath(std::string_view native) {
     return Utf8ToUtf16(native);
 }
 
-std::string ResolveNativePath(std::string_view native) {
-    std::string exact(native);
-    if (Exists(exact)) return exact;
-    bool absolute = !native.empty() && native[0] == '/';
-    std::string resolved = absolute ? "/" : "";
-    bool matching = true;
-    for (std::string_view part : SplitComponents(native)) {
-        std::string candidate = resolved;
-        if (!candidate.empty() && candidate.back() != '/') candidate.push_back('/');
-        std::string chosen(part);
-        if (matching && !Exists(candidate + chosen)) {
-            std::string other = FindNameIgnoringCase(resolved, part);
-            if (other.empty()) matching = false;
-            else chosen = other;
-        }
-        resolved = candidate + chosen;
-    }
-    return resolved.empty() ? exact : resolved;
+std::string ResolveNativePath(std::string_view native) { return ResolveComponents(native, FindNameIgnoringCase); }
+
+std::string NativePathResolver::Resolve(std::string_view native) {
+    return ResolveComponents(native, [this](const std::string& folder, std::string_view name) {
+        const Names* names = Listing(folder);
+        if (!names) return std::string();
+        auto found = names->find(FoldedAscii(name));
+        return found == names->end() ? std::string() : found->second;
+    });
+}
+
+void NativePathResolver::NoteCreated(std::string_view native) {
+    std::size_t slash = native.rfind('/');
+    std::string folder = slash == std::string_view::npos ? "" : slash == 0 ? "/" : std::string(native.substr(0, slash));
+    std::string_view name = slash == std::string_view::npos ? native : native.substr(slash + 1);
+    struct stat st;
+    if (name.empty() || stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return;
+    auto listed = listings_.find({st.st_dev, st.st_ino});
+    if (listed != listings_.end()) listed->second.emplace(FoldedAscii(name), std::string(name));
+}
+
+// The folder's names by their folded form, read once per folder; the first of several names
+// that fold alike wins, as in a listing read from the start.
+const NativePathResolver::Names* NativePathResolver::Listing(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return nullptr;
+    FolderKey key{st.st_dev, st.st_ino};
+    auto listed = listings_.find(key);
+    if (listed != listings_.end()) return &listed->second;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+    if (!dir) return nullptr;
+    Names names;
+    while (dirent* entry = readdir(dir.get())) names.emplace(FoldedAscii(entry->d_name), entry->d_name);
+    return &listings_.emplace(key, std::move(names)).first->second;
 }
 
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {

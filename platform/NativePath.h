@@ -5,9 +5,12 @@
 // Here they become native paths: UTF-8, '/' only, "." and ".." steps resolved in the text (a ".."
 // never climbs above the root or above the start of a relative path).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 // The native form of a core path.
 std::string ToNativePath(std::u16string_view path);
@@ -21,6 +24,25 @@ std::optional<std::u16string> FromNativePath(std::string_view native);
 // exists, else each missing component matched without regard to ASCII letter case. Components
 // that match nothing are kept as written, so the result may name nothing.
 std::string ResolveNativePath(std::string_view native);
+
+// ResolveNativePath for a run of paths into folders that only this process changes meanwhile (a
+// work folder being filled): each folder is read once and the names made in it are noted, so
+// that filling a folder with n files takes n lookups instead of n readings of the folder.
+class NativePathResolver {
+public:
+    std::string Resolve(std::string_view native);
+    // A file or folder has just been made at native, a path that Resolve gave.
+    void NoteCreated(std::string_view native);
+
+private:
+    using FolderKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+    using Names = std::unordered_map<std::string, std::string>;  // folded name -> name
+    struct KeyHash {
+        std::size_t operator()(const FolderKey& k) const { return std::hash<std::uint64_t>()(k.first * 31 + k.second); }
+    };
+    const Names* Listing(const std::string& folder);
+    std::unordered_map<FolderKey, Names, KeyHash> listings_;
+};
 
 // True when path, with "." and ".." resolved, lies inside folder (or is the folder itself).
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder);
