@@ -1,0 +1,65 @@
+// Chapter decoding: the UTF-8 test and the UTF-8 decoder in MB/s of file bytes, and one chapter
+// of up to 200 MB read, decoded and scanned.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BenchSupport.h"
+#include "chapter/MarkupToText.h"
+#include "chapter/ReadChapterText.h"
+#include "platform/Utf.h"
+
+namespace {
+
+const std::string& ChapterBytes() {
+    static const std::string bytes = TypicalMarkupUtf8(8 << 20);
+    return bytes;
+}
+
+void IsUtf8TextOnChapters(benchmark::State& state) {
+    const std::string& bytes = ChapterBytes();
+    for (auto _ : state) {
+        bool utf8 = IsUtf8Text(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::ptrdiff_t>(bytes.size()));
+        benchmark::DoNotOptimize(utf8);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void Utf8ToUtf16OnChapters(benchmark::State& state) {
+    const std::string& bytes = ChapterBytes();
+    for (auto _ : state) {
+        std::u16string text = Utf8ToUtf16(bytes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// One chapter file of the given size in MB, read and converted as the speed-first path does.
+void LongChapter(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    std::string path = ScratchFolder() + "/long-chapter-" + std::to_string(state.range(0)) + ".xhtml";
+    {
+        std::string markup = TypicalMarkupUtf8(16 << 20);
+        std::string content;
+        content.reserve(bytes + markup.size());
+        while (content.size() < bytes) content += markup;
+        // Cut at a line end: a character cut in half would send the file down the ANSI path.
+        content.resize(content.rfind('\n', bytes) + 1);
+        if (!WriteBenchFile(path, content)) state.SkipWithError("cannot write the chapter file");
+    }
+    std::u16string wide = Utf8ToUtf16(path);
+    for (auto _ : state) {
+        std::u16string text = MarkupToTextFast(ReadChapterText(wide));
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+BENCHMARK(IsUtf8TextOnChapters);
+BENCHMARK(Utf8ToUtf16OnChapters)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongChapter)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
