@@ -49,7 +49,7 @@ constexpr HtmlDefault kHtmlDefaults[] = {
     Def(u"main", D::Block), Def(u"marquee", D::InlineBlock), Def(u"menu", D::Block), Def(u"meta", D::None),
     Def(u"meter", D::InlineBlock, K::Replaced), Def(u"nav", D::Block),
     Def(u"nobr", D::Inline, K::Ordinary, Ws(WhiteSpace::NoWrap)), Def(u"noembed", D::None),
-    Def(u"noframes", D::None), Def(u"ol", D::Block),
+    Def(u"noframes", D::None), Def(u"object", D::InlineBlock, K::Replaced), Def(u"ol", D::Block),
     Def(u"optgroup", D::Block, K::OptionGroup), Def(u"option", D::Block, K::Option),
     Def(u"p", D::Block, K::Paragraph), Def(u"param", D::None),
     Def(u"plaintext", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
@@ -122,6 +122,16 @@ bool ApplySvgDefaults(std::u16string_view name, BoxStyle& style) {
     return true;
 }
 
+// MathML: the math element is an atomic inline (or a block, with display="block"), and every
+// element in it a block of its own.
+void ApplyMathDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* parent, BoxStyle& style) {
+    bool inMath = parent && parent->inMath;
+    style.inMath = true;
+    if (tree.Name(id) == u"mi") style.kind = BoxKind::MathIdentifier;
+    if (inMath) style.display = BoxDisplay::Block;
+    else style.display = AttributeIs(tree, id, u"display", u"block") ? BoxDisplay::Block : BoxDisplay::InlineBlock;
+}
+
 // The element's default style. False when it can never be rendered, whatever the page's styles
 // say: anything but SVG inside SVG, and SVG's hidden containers.
 bool ApplyDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* parent, BoxStyle& style) {
@@ -140,9 +150,8 @@ bool ApplyDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* pare
         style.kind = BoxKind::SvgRoot;
     } else if (node.ns == MarkupNamespace::Html) {
         ApplyHtmlDefaults(tree, id, style);
-    } else if (node.ns == MarkupNamespace::MathMl && tree.Name(id) == u"math" &&
-               AttributeIs(tree, id, u"display", u"block")) {
-        style.display = BoxDisplay::Block;
+    } else if (node.ns == MarkupNamespace::MathMl) {
+        ApplyMathDefaults(tree, id, parent, style);
     }
     return true;
 }
@@ -232,11 +241,13 @@ private:
         std::uint64_t priority = 0;
         const std::u16string* value = nullptr;
     };
-    Winner winners_[5];
+    Winner winners_[6];
 };
 
-BoxDisplay DisplayOf(std::u16string_view v, bool& table) {
+BoxDisplay DisplayOf(std::u16string_view v, bool& table, bool& flexOrGrid) {
     table = v == u"table" || v == u"inline-table";
+    flexOrGrid = v == u"flex" || v == u"inline-flex" || v == u"grid" || v == u"inline-grid" ||
+                 v == u"-webkit-box" || v == u"-webkit-inline-box";
     if (v == u"none") return BoxDisplay::None;
     if (v == u"contents") return BoxDisplay::Contents;
     if (v == u"inline" || v == u"ruby" || v == u"ruby-text" || v == u"ruby-base") return BoxDisplay::Inline;
@@ -258,13 +269,22 @@ WhiteSpace WhiteSpaceOf(std::u16string_view v) {
     return WhiteSpace::Normal;
 }
 
+TextTransform TextTransformOf(std::u16string_view v) {
+    if (v == u"uppercase") return TextTransform::Uppercase;
+    if (v == u"lowercase") return TextTransform::Lowercase;
+    if (v == u"capitalize") return TextTransform::Capitalize;
+    return TextTransform::None;
+}
+
 void ApplyCascade(const Cascade& cascade, BoxStyle& style) {
     if (const std::u16string* v = cascade.Value(CssProperty::Display)) {
-        bool table = false;
-        style.display = DisplayOf(*v, table);
+        bool table = false, flexOrGrid = false;
+        style.display = DisplayOf(*v, table, flexOrGrid);
         style.table = table;
+        style.flexOrGrid = flexOrGrid;
     }
     if (const std::u16string* v = cascade.Value(CssProperty::WhiteSpace)) style.whiteSpace = WhiteSpaceOf(*v);
+    if (const std::u16string* v = cascade.Value(CssProperty::TextTransform)) style.textTransform = TextTransformOf(*v);
     if (const std::u16string* v = cascade.Value(CssProperty::Visibility)) style.visible = *v == u"visible";
     const std::u16string* floating = cascade.Value(CssProperty::Float);
     const std::u16string* position = cascade.Value(CssProperty::Position);
@@ -288,10 +308,11 @@ void ApplyAuthorStyles(const MarkupTree& tree, MarkupNodeId id, const RuleIndex&
     ApplyCascade(cascade, style);
 }
 
-// Floated and absolutely positioned boxes, and replaced elements, become what their display
-// value makes of them: block boxes, or atomic inlines.
-void Settle(BoxStyle& style) {
-    if (style.outOfFlow && style.display != BoxDisplay::None && style.display != BoxDisplay::Contents)
+// Floated and absolutely positioned boxes, items of flex and grid containers, and replaced
+// elements become what their display value makes of them: block boxes, or atomic inlines.
+void Settle(const BoxStyle* parent, BoxStyle& style) {
+    bool blockified = style.outOfFlow || (parent && parent->flexOrGrid);
+    if (blockified && style.display != BoxDisplay::None && style.display != BoxDisplay::Contents)
         style.display = BoxDisplay::Block;
     bool replaced = style.kind == BoxKind::Replaced || style.kind == BoxKind::SvgRoot || style.kind == BoxKind::Select;
     if (replaced && style.display == BoxDisplay::Inline) style.display = BoxDisplay::InlineBlock;
@@ -301,6 +322,7 @@ BoxStyle Inherited(const BoxStyle* parent) {
     BoxStyle style;
     if (!parent) return style;
     style.whiteSpace = parent->whiteSpace;
+    style.textTransform = parent->textTransform;
     style.visible = parent->visible;
     style.inSvg = parent->inSvg;
     style.inSvgText = parent->inSvgText;
@@ -333,7 +355,7 @@ std::vector<BoxStyle> ComputeBoxStyles(const MarkupTree& tree) {
             if (style.inSvg && !style.inSvgText) style.display = BoxDisplay::None;
         } else {
             if (ApplyDefaults(tree, id, parent, style)) ApplyAuthorStyles(tree, id, rules, style);
-            Settle(style);
+            Settle(parent, style);
             HideClosedDetails(tree, id, hidden);
         }
         if (hidden[id]) style.display = BoxDisplay::None;

@@ -21,6 +21,8 @@ enum class BoxDisplay : std::uint8_t {
 
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine, BreakSpaces };
 
+enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
+
 // Elements whose rendered text follows rules of their own.
 enum class BoxKind : std::uint8_t {
     Ordinary,
@@ -31,19 +33,24 @@ enum class BoxKind : std::uint8_t {
     OptionGroup,
     Replaced,     // an image, a form control or embedded content: its children show nothing
     SvgRoot,      // an svg element outside SVG: only its text elements show text
+    MathIdentifier,  // MathML mi: a single letter in it is shown in mathematical italic
 };
 
 struct BoxStyle {
     BoxDisplay display = BoxDisplay::Inline;
     WhiteSpace whiteSpace = WhiteSpace::Normal;
+    TextTransform textTransform = TextTransform::None;
     BoxKind kind = BoxKind::Ordinary;
     bool visible = true;
     bool outOfFlow = false;  // floated or absolutely positioned: block-level, yet inside the line
     bool table = false;      // display table or inline-table: the rows below belong to it
+    bool flexOrGrid = false; // its children are laid out as blocks, whatever their display
     bool inSvg = false;      // an SVG element below an svg root, or the root itself
     bool inSvgText = false;  // inside an SVG text element, where text is rendered
+    bool inMath = false;     // a MathML element
 };
 
-// One style per node, indexed by node id. Text nodes inherit white space and visibility, and
-// get display None where no text is rendered (inside SVG outside its text elements).
+// One style per node, indexed by node id. Text nodes inherit white space, text transform and
+// visibility, and get display None where no text is rendered (inside SVG outside its text
+// elements).
 std::vector<BoxStyle> ComputeBoxStyles(const MarkupTree& tree);

@@ -81,6 +81,8 @@ public:
     void StartTag(std::string name, std::string_view attributes, bool selfClosing) {
         std::uint8_t flags = ClassOf(name);
         ImplyEnds(name, flags);
+        // A new link or nobr first closes the one still active, as its end tag would.
+        if ((name == "a" || name == "nobr") && HasFormatting(name)) EndFormatting(name);
         if ((flags & kVoid) || (selfClosing && InForeignContent())) return;
         if (flags & kFormatting) AddFormatting(name + ' ' + std::string(attributes));
         if (flags & kMarker) formatting_.emplace_back();
@@ -168,6 +170,13 @@ private:
             if (formatting_[at - 1] == key) ++equal, earliest = at - 1;
         if (equal >= 3) formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
         formatting_.push_back(std::move(key));
+    }
+
+    bool HasFormatting(const std::string& name) const {
+        std::string prefix = name + ' ';
+        for (std::size_t at = formatting_.size(); at > 0 && !formatting_[at - 1].empty(); --at)
+            if (formatting_[at - 1].starts_with(prefix)) return true;
+        return false;
     }
 
     void RemoveFormatting(const std::string& name) {

@@ -1,6 +1,11 @@
 #include "platform/RenderedText.h"
 
 #include <algorithm>
+#include <locale>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/HtmlEntities.h"
 
 namespace {
 
@@ -61,6 +66,54 @@ struct LineState {
     bool spaceHadNewline = false;
 };
 
+// Simple case mapping of BMP characters, from the C library's Unicode tables.
+class CaseMapping {
+public:
+    CaseMapping() {
+        try {
+            locale_ = std::locale("C.UTF-8");
+        } catch (const std::runtime_error&) {
+            locale_ = std::locale::classic();  // ASCII only
+        }
+        ctype_ = &std::use_facet<std::ctype<wchar_t>>(locale_);
+    }
+    char16_t Upper(char16_t c) const { return Map(c, ctype_->toupper(static_cast<wchar_t>(c))); }
+    char16_t Lower(char16_t c) const { return Map(c, ctype_->tolower(static_cast<wchar_t>(c))); }
+    bool IsLetterOrDigit(char16_t c) const {
+        return !IsSurrogate(c) && c != 0 && ctype_->is(std::ctype_base::alnum, static_cast<wchar_t>(c));
+    }
+
+private:
+    static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+    static char16_t Map(char16_t c, wchar_t mapped) {
+        return IsSurrogate(c) || mapped < 0 || mapped > 0xFFFF ? c : static_cast<char16_t>(mapped);
+    }
+
+    std::locale locale_;
+    const std::ctype<wchar_t>* ctype_;
+};
+
+// A single Latin or Greek letter as MathML shows an identifier of one letter: in mathematical
+// italic. False for any other text.
+bool MathItalic(std::u16string_view text, std::u16string& out) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && IsHtmlSpace(text[first])) ++first;
+    while (last > first && IsHtmlSpace(text[last - 1])) --last;
+    if (last - first != 1) return false;
+    char16_t c = text[first];
+    char32_t italic;
+    if (c == u'h') italic = 0x210E;
+    else if (c >= u'A' && c <= u'Z') italic = 0x1D434 + (c - u'A');
+    else if (c >= u'a' && c <= u'z') italic = 0x1D44E + (c - u'a');
+    else if (c >= 0x0391 && c <= 0x03A9 && c != 0x03A2) italic = 0x1D6E2 + (c - 0x0391);
+    else if (c >= 0x03B1 && c <= 0x03C9) italic = 0x1D6FC + (c - 0x03B1);
+    else return false;
+    out.assign(text.substr(0, first));
+    AppendCodePoint(out, italic);
+    out.append(text.substr(last));
+    return true;
+}
+
 class Collector {
 public:
     Collector(const MarkupTree& tree, const std::vector<BoxStyle>& styles) : tree_(tree), styles_(styles) {}
@@ -115,7 +168,7 @@ private:
         switch (style.display) {
             case BoxDisplay::TableCell:
                 frame.ownLine = true;
-                frame.tabAfter = shown && HasRenderedSiblingAfter(id);
+                frame.tabAfter = shown && HasCellAfter(id);
                 break;
             case BoxDisplay::TableRow:
                 frame.newlineAfter = shown && HasLaterRow(id);
@@ -154,16 +207,42 @@ private:
 
     void VisitText(MarkupNodeId id, const BoxStyle& style) {
         std::u16string_view text = tree_.Text(id);
-        MarkupNodeId parent = tree_.nodes[id].parent;
-        if (parent != kNoMarkupNode && IsTableStructure(styles_[parent]) && IsBlank(text)) return;
+        const BoxStyle& parent = styles_[tree_.nodes[id].parent];
+        if (IsTableStructure(parent) && IsBlank(text)) return;
+        std::u16string transformed;
+        if (style.textTransform != TextTransform::None) {
+            transformed = TransformCase(text, style.textTransform, Line().last);
+            text = transformed;
+        } else if (parent.kind == BoxKind::MathIdentifier && MathItalic(text, transformed)) {
+            text = transformed;
+        }
+        // Text directly in a flex or grid container is an anonymous block of its own.
+        if (parent.flexOrGrid) lines_.emplace_back();
         switch (style.whiteSpace) {
             case WhiteSpace::Pre:
             case WhiteSpace::PreWrap:
             case WhiteSpace::BreakSpaces:
-                return PreservedText(text, style.visible);
+                PreservedText(text, style.visible);
+                break;
             default:
-                return CollapsedText(text, style.visible, style.whiteSpace == WhiteSpace::PreLine);
+                CollapsedText(text, style.visible, style.whiteSpace == WhiteSpace::PreLine);
+                break;
         }
+        if (parent.flexOrGrid) lines_.pop_back();
+    }
+
+    std::u16string TransformCase(std::u16string_view text, TextTransform transform, char16_t before) {
+        if (!caseMapping_) caseMapping_.emplace();
+        std::u16string out(text);
+        bool wordStart = !caseMapping_->IsLetterOrDigit(before);
+        for (char16_t& c : out) {
+            bool upper = transform == TextTransform::Uppercase || (transform == TextTransform::Capitalize && wordStart);
+            if (upper) c = caseMapping_->Upper(c);
+            else if (transform == TextTransform::Lowercase) c = caseMapping_->Lower(c);
+            // An apostrophe inside a word ("o'neil") does not start a new one.
+            if (c != u'\'' && c != 0x2019) wordStart = !caseMapping_->IsLetterOrDigit(c);
+        }
+        return out;
     }
 
     static bool IsTableStructure(const BoxStyle& s) {
@@ -235,9 +314,12 @@ private:
         return !tree_.nodes[id].isText || !IsBlank(tree_.Text(id));
     }
 
-    bool HasRenderedSiblingAfter(MarkupNodeId id) const {
-        for (MarkupNodeId s = tree_.nodes[id].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
-            if (IsRendered(s)) return true;
+    // Whether another cell follows in the same row. In a row, anything rendered makes a cell;
+    // cells outside one share an anonymous row only with the cells right next to them.
+    bool HasCellAfter(MarkupNodeId cell) const {
+        bool inRow = styles_[tree_.nodes[cell].parent].display == BoxDisplay::TableRow;
+        for (MarkupNodeId s = tree_.nodes[cell].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
+            if (IsRendered(s)) return inRow || (!tree_.nodes[s].isText && styles_[s].display == BoxDisplay::TableCell);
         return false;
     }
 
@@ -343,6 +425,7 @@ private:
 
     const MarkupTree& tree_;
     const std::vector<BoxStyle>& styles_;
+    std::optional<CaseMapping> caseMapping_;
     TextSink sink_;
     std::vector<LineState> lines_;
     std::vector<Frame> frames_;

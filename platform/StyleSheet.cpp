@@ -60,6 +60,8 @@ bool IsValidKeyword(CssProperty property, std::u16string_view value) {
                                  u"-webkit-box", u"-webkit-inline-box"});
         case CssProperty::WhiteSpace:
             return OneOf(value, {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line", u"break-spaces"});
+        case CssProperty::TextTransform:
+            return OneOf(value, {u"none", u"uppercase", u"lowercase", u"capitalize"});
         case CssProperty::Visibility:
             return OneOf(value, {u"visible", u"hidden", u"collapse"});
         case CssProperty::Float:
@@ -77,6 +79,7 @@ bool PropertyOf(std::u16string_view name, CssProperty& property) {
     };
     static constexpr Named kProperties[] = {{u"display", CssProperty::Display},
                                             {u"white-space", CssProperty::WhiteSpace},
+                                            {u"text-transform", CssProperty::TextTransform},
                                             {u"visibility", CssProperty::Visibility},
                                             {u"float", CssProperty::Float},
                                             {u"position", CssProperty::Position}};

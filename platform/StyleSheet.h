@@ -1,6 +1,7 @@
 #pragma once
 // The little of CSS that decides which text a page shows: the page's own style sheets and style
-// attributes, for the properties display, white-space, visibility, float and position.
+// attributes, for the properties display, white-space, text-transform, visibility, float and
+// position.
 
 #include <cstdint>
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "platform/MarkupTree.h"
 
-enum class CssProperty : std::uint8_t { Display, WhiteSpace, Visibility, Float, Position };
+enum class CssProperty : std::uint8_t { Display, WhiteSpace, TextTransform, Visibility, Float, Position };
 
 struct CssDeclaration {
     CssProperty property = CssProperty::Display;
