@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
-#include "platform/StyleSheet.h"
+#include "platform/StyleCascade.h"
 
 namespace {
 
@@ -70,21 +69,6 @@ const HtmlDefault* FindHtmlDefault(std::u16string_view name) {
     return it != std::end(kHtmlDefaults) && it->name == name ? it : nullptr;
 }
 
-bool HasAttribute(const MarkupTree& tree, MarkupNodeId id, std::u16string_view name) {
-    std::u16string_view value;
-    return FindAttribute(tree, id, name, value);
-}
-
-bool AttributeIs(const MarkupTree& tree, MarkupNodeId id, std::u16string_view name, std::u16string_view expected) {
-    std::u16string_view value;
-    if (!FindAttribute(tree, id, name, value) || value.size() != expected.size()) return false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        char16_t c = value[i] >= u'A' && value[i] <= u'Z' ? static_cast<char16_t>(value[i] + 32) : value[i];
-        if (c != expected[i]) return false;
-    }
-    return true;
-}
-
 // Defaults of an HTML element, including those that its attributes select.
 void ApplyHtmlDefaults(const MarkupTree& tree, MarkupNodeId id, BoxStyle& style) {
     std::u16string_view name = tree.Name(id);
@@ -94,7 +78,8 @@ void ApplyHtmlDefaults(const MarkupTree& tree, MarkupNodeId id, BoxStyle& style)
         style.table = d->table;
         if (d->whiteSpace != kInheritWhiteSpace) style.whiteSpace = static_cast<WhiteSpace>(d->whiteSpace);
     }
-    bool hidden = HasAttribute(tree, id, u"hidden") || (name == u"input" && AttributeIs(tree, id, u"type", u"hidden")) ||
+    bool hidden = HasAttribute(tree, id, u"hidden") ||
+                  (name == u"input" && AttributeIs(tree, id, u"type", u"hidden")) ||
                   (name == u"dialog" && !HasAttribute(tree, id, u"open")) ||
                   (name == u"audio" && !HasAttribute(tree, id, u"controls"));
     if (hidden) style.display = BoxDisplay::None;
@@ -156,94 +141,6 @@ bool ApplyDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* pare
     return true;
 }
 
-// The style rules of the page's style elements, indexed by what their last compound requires.
-class RuleIndex {
-public:
-    explicit RuleIndex(const MarkupTree& tree) : tree_(tree) {
-        for (MarkupNodeId id = 0; id < tree.nodes.size(); ++id)
-            if (IsStyleSheet(id)) ParseCssRules(TextOf(id), rules_);
-        for (std::uint32_t r = 0; r < rules_.size(); ++r) {
-            const CssCompound& last = rules_[r].selector.compounds.back();
-            if (!last.id.empty()) byId_[last.id].push_back(r);
-            else if (!last.classes.empty()) byClass_[last.classes.front()].push_back(r);
-            else if (!last.type.empty()) byType_[Key(last.type)].push_back(r);
-            else universal_.push_back(r);
-        }
-    }
-
-    bool Empty() const { return rules_.empty(); }
-    const CssRule& Rule(std::uint32_t r) const { return rules_[r]; }
-
-    // Rules that may match the element, to be confirmed by their whole selector.
-    std::vector<std::uint32_t> Candidates(MarkupNodeId id) const {
-        std::vector<std::uint32_t> out = universal_;
-        auto add = [&](const auto& map, std::u16string_view key) {
-            auto it = map.find(std::u16string(key));
-            if (it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-        };
-        std::u16string_view value;
-        if (FindAttribute(tree_, id, u"id", value)) add(byId_, value);
-        for (std::u16string_view c : ClassNames(tree_, id)) add(byClass_, c);
-        add(byType_, Key(tree_.Name(id)));
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
-    }
-
-private:
-    std::u16string Key(std::u16string_view type) const {
-        std::u16string key(type);
-        if (!tree_.caseSensitiveNames)
-            for (char16_t& c : key)
-                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        return key;
-    }
-
-    bool IsStyleSheet(MarkupNodeId id) const {
-        const MarkupNode& node = tree_.nodes[id];
-        if (node.isText || (node.ns != MarkupNamespace::Html && node.ns != MarkupNamespace::Svg) ||
-            tree_.Name(id) != u"style")
-            return false;
-        std::u16string_view type, media;
-        if (FindAttribute(tree_, id, u"type", type) && !type.empty() && !AttributeIs(tree_, id, u"type", u"text/css"))
-            return false;
-        return !FindAttribute(tree_, id, u"media", media) || media.empty() ||
-               media.find(u"all") != std::u16string_view::npos || media.find(u"screen") != std::u16string_view::npos;
-    }
-
-    std::u16string TextOf(MarkupNodeId id) const {
-        std::u16string text;
-        for (MarkupNodeId c = tree_.nodes[id].firstChild; c != kNoMarkupNode; c = tree_.nodes[c].nextSibling)
-            if (tree_.nodes[c].isText) text.append(tree_.Text(c));
-        return text;
-    }
-
-    const MarkupTree& tree_;
-    std::vector<CssRule> rules_;
-    std::unordered_map<std::u16string, std::vector<std::uint32_t>> byId_, byClass_, byType_;
-    std::vector<std::uint32_t> universal_;
-};
-
-// The winning declaration of each property: important before normal, style attribute before
-// style sheet, then higher specificity, then later order.
-class Cascade {
-public:
-    void Consider(const CssDeclaration& d, bool inlineStyle, std::uint32_t specificity, std::uint32_t order) {
-        std::uint64_t priority = (std::uint64_t{d.important} << 62) | (std::uint64_t{inlineStyle} << 61) |
-                                 (std::uint64_t{specificity} << 32) | order;
-        Winner& w = winners_[static_cast<int>(d.property)];
-        if (!w.value || priority >= w.priority) w = {priority, &d.value};
-    }
-    const std::u16string* Value(CssProperty p) const { return winners_[static_cast<int>(p)].value; }
-
-private:
-    struct Winner {
-        std::uint64_t priority = 0;
-        const std::u16string* value = nullptr;
-    };
-    Winner winners_[6];
-};
-
 BoxDisplay DisplayOf(std::u16string_view v, bool& table, bool& flexOrGrid) {
     table = v == u"table" || v == u"inline-table";
     flexOrGrid = v == u"flex" || v == u"inline-flex" || v == u"grid" || v == u"inline-grid" ||
@@ -276,36 +173,20 @@ TextTransform TextTransformOf(std::u16string_view v) {
     return TextTransform::None;
 }
 
-void ApplyCascade(const Cascade& cascade, BoxStyle& style) {
-    if (const std::u16string* v = cascade.Value(CssProperty::Display)) {
+void ApplyCascade(const CascadedValues& cascade, BoxStyle& style) {
+    if (const std::u16string* v = cascade.Get(CssProperty::Display)) {
         bool table = false, flexOrGrid = false;
         style.display = DisplayOf(*v, table, flexOrGrid);
         style.table = table;
         style.flexOrGrid = flexOrGrid;
     }
-    if (const std::u16string* v = cascade.Value(CssProperty::WhiteSpace)) style.whiteSpace = WhiteSpaceOf(*v);
-    if (const std::u16string* v = cascade.Value(CssProperty::TextTransform)) style.textTransform = TextTransformOf(*v);
-    if (const std::u16string* v = cascade.Value(CssProperty::Visibility)) style.visible = *v == u"visible";
-    const std::u16string* floating = cascade.Value(CssProperty::Float);
-    const std::u16string* position = cascade.Value(CssProperty::Position);
-    style.outOfFlow = (floating && *floating != u"none") || (position && (*position == u"absolute" || *position == u"fixed"));
-}
-
-void ApplyAuthorStyles(const MarkupTree& tree, MarkupNodeId id, const RuleIndex& rules, BoxStyle& style) {
-    Cascade cascade;
-    if (!rules.Empty())
-        for (std::uint32_t r : rules.Candidates(id)) {
-            const CssRule& rule = rules.Rule(r);
-            if (CssSelectorMatches(rule.selector, tree, id))
-                for (const CssDeclaration& d : rule.declarations) cascade.Consider(d, false, rule.selector.specificity, r);
-        }
-    std::u16string_view attribute;
-    std::vector<CssDeclaration> inlineStyle;
-    if (tree.nodes[id].ns != MarkupNamespace::Other && FindAttribute(tree, id, u"style", attribute)) {
-        inlineStyle = ParseCssDeclarations(attribute);
-        for (const CssDeclaration& d : inlineStyle) cascade.Consider(d, true, 0, 0);
-    }
-    ApplyCascade(cascade, style);
+    if (const std::u16string* v = cascade.Get(CssProperty::WhiteSpace)) style.whiteSpace = WhiteSpaceOf(*v);
+    if (const std::u16string* v = cascade.Get(CssProperty::TextTransform)) style.textTransform = TextTransformOf(*v);
+    if (const std::u16string* v = cascade.Get(CssProperty::Visibility)) style.visible = *v == u"visible";
+    const std::u16string* floating = cascade.Get(CssProperty::Float);
+    const std::u16string* position = cascade.Get(CssProperty::Position);
+    style.outOfFlow = (floating && *floating != u"none") ||
+                      (position && (*position == u"absolute" || *position == u"fixed"));
 }
 
 // Floated and absolutely positioned boxes, items of flex and grid containers, and replaced
@@ -343,7 +224,7 @@ void HideClosedDetails(const MarkupTree& tree, MarkupNodeId id, std::vector<bool
 }  // namespace
 
 std::vector<BoxStyle> ComputeBoxStyles(const MarkupTree& tree) {
-    RuleIndex rules(tree);
+    PageStyles pageStyles(tree);
     std::vector<BoxStyle> styles(tree.nodes.size());
     std::vector<bool> hidden(tree.nodes.size());
     // Parents come before their children in the node list, so one pass in order suffices.
@@ -354,7 +235,7 @@ std::vector<BoxStyle> ComputeBoxStyles(const MarkupTree& tree) {
         if (node.isText) {
             if (style.inSvg && !style.inSvgText) style.display = BoxDisplay::None;
         } else {
-            if (ApplyDefaults(tree, id, parent, style)) ApplyAuthorStyles(tree, id, rules, style);
+            if (ApplyDefaults(tree, id, parent, style)) ApplyCascade(pageStyles.Cascade(id), style);
             Settle(parent, style);
             HideClosedDetails(tree, id, hidden);
         }

@@ -38,3 +38,19 @@ bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_
     }
     return false;
 }
+
+bool HasAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name) {
+    std::u16string_view value;
+    return FindAttribute(tree, element, name, value);
+}
+
+bool AttributeIs(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
+                 std::u16string_view lowerCase) {
+    std::u16string_view value;
+    if (!FindAttribute(tree, element, name, value) || value.size() != lowerCase.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char16_t c = value[i] >= u'A' && value[i] <= u'Z' ? static_cast<char16_t>(value[i] + 32) : value[i];
+        if (c != lowerCase[i]) return false;
+    }
+    return true;
+}

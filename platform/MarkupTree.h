@@ -58,3 +58,9 @@ MarkupNodeId AppendMarkupNode(MarkupTree& tree, MarkupNodeId parent, const Marku
 // Finds an element's attribute by its whole name; true and its value when it is there.
 bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
                    std::u16string_view& value);
+
+bool HasAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name);
+
+// Whether the attribute is there with a value that equals lowerCase, ASCII letters in any case.
+bool AttributeIs(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
+                 std::u16string_view lowerCase);

@@ -1,10 +1,10 @@
 #include "platform/RenderedText.h"
 
 #include <algorithm>
-#include <locale>
 #include <optional>
-#include <stdexcept>
+#include <vector>
 
+#include "platform/CaseMapping.h"
 #include "platform/HtmlEntities.h"
 
 namespace {
@@ -35,14 +35,31 @@ public:
         Flush();
         out_.push_back(c);
     }
-    // Puts a space that belongs after earlier text at the place where that text ended.
+    // Puts a space that belongs after earlier text at the place where that text ended, which
+    // the text of a float may have moved away from the end. Such spaces go in when the text is
+    // taken, all in one pass. requiredThen is the count of line breaks pending at that place.
     void InsertSpace(std::size_t at, int requiredThen) {
-        if (requiredThen > 0 && at == out_.size()) Append(u' ');
-        else out_.insert(at, 1, u' ');
+        if (at != out_.size()) late_.push_back(at);
+        else if (requiredThen > 0) Append(u' ');
+        else out_.push_back(u' ');
     }
     std::size_t Size() const { return out_.size(); }
     int Required() const { return required_; }
-    std::u16string Take() { return std::move(out_); }
+
+    std::u16string Take() {
+        if (late_.empty()) return std::move(out_);
+        std::sort(late_.begin(), late_.end());
+        std::u16string out;
+        out.reserve(out_.size() + late_.size());
+        std::size_t from = 0;
+        for (std::size_t at : late_) {
+            out.append(out_, from, at - from);
+            out.push_back(u' ');
+            from = at;
+        }
+        out.append(out_, from);
+        return out;
+    }
 
 private:
     void Flush() {
@@ -51,6 +68,7 @@ private:
     }
 
     std::u16string out_;
+    std::vector<std::size_t> late_;  // places of spaces still to insert, in out_ as it is
     int required_ = 0;
 };
 
@@ -64,33 +82,6 @@ struct LineState {
     int spaceRequired = 0;
     bool spaceVisible = false;
     bool spaceHadNewline = false;
-};
-
-// Simple case mapping of BMP characters, from the C library's Unicode tables.
-class CaseMapping {
-public:
-    CaseMapping() {
-        try {
-            locale_ = std::locale("C.UTF-8");
-        } catch (const std::runtime_error&) {
-            locale_ = std::locale::classic();  // ASCII only
-        }
-        ctype_ = &std::use_facet<std::ctype<wchar_t>>(locale_);
-    }
-    char16_t Upper(char16_t c) const { return Map(c, ctype_->toupper(static_cast<wchar_t>(c))); }
-    char16_t Lower(char16_t c) const { return Map(c, ctype_->tolower(static_cast<wchar_t>(c))); }
-    bool IsLetterOrDigit(char16_t c) const {
-        return !IsSurrogate(c) && c != 0 && ctype_->is(std::ctype_base::alnum, static_cast<wchar_t>(c));
-    }
-
-private:
-    static bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-    static char16_t Map(char16_t c, wchar_t mapped) {
-        return IsSurrogate(c) || mapped < 0 || mapped > 0xFFFF ? c : static_cast<char16_t>(mapped);
-    }
-
-    std::locale locale_;
-    const std::ctype<wchar_t>* ctype_;
 };
 
 // A single Latin or Greek letter as MathML shows an identifier of one letter: in mathematical
@@ -211,7 +202,8 @@ private:
         if (IsTableStructure(parent) && IsBlank(text)) return;
         std::u16string transformed;
         if (style.textTransform != TextTransform::None) {
-            transformed = TransformCase(text, style.textTransform, Line().last);
+            if (!caseMapping_) caseMapping_.emplace();
+            transformed = caseMapping_->Transform(text, style.textTransform, Line().last);
             text = transformed;
         } else if (parent.kind == BoxKind::MathIdentifier && MathItalic(text, transformed)) {
             text = transformed;
@@ -229,20 +221,6 @@ private:
                 break;
         }
         if (parent.flexOrGrid) lines_.pop_back();
-    }
-
-    std::u16string TransformCase(std::u16string_view text, TextTransform transform, char16_t before) {
-        if (!caseMapping_) caseMapping_.emplace();
-        std::u16string out(text);
-        bool wordStart = !caseMapping_->IsLetterOrDigit(before);
-        for (char16_t& c : out) {
-            bool upper = transform == TextTransform::Uppercase || (transform == TextTransform::Capitalize && wordStart);
-            if (upper) c = caseMapping_->Upper(c);
-            else if (transform == TextTransform::Lowercase) c = caseMapping_->Lower(c);
-            // An apostrophe inside a word ("o'neil") does not start a new one.
-            if (c != u'\'' && c != 0x2019) wordStart = !caseMapping_->IsLetterOrDigit(c);
-        }
-        return out;
     }
 
     static bool IsTableStructure(const BoxStyle& s) {

@@ -11,6 +11,7 @@
 #include "platform/MarkupTree.h"
 
 enum class CssProperty : std::uint8_t { Display, WhiteSpace, TextTransform, Visibility, Float, Position };
+inline constexpr int kCssPropertyCount = 6;
 
 struct CssDeclaration {
     CssProperty property = CssProperty::Display;

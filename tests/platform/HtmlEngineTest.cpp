@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/TestFiles.h"
@@ -36,7 +37,8 @@ std::u16string CrLf(const char* expected) {
 }
 
 void ExpectAll(const Case* begin, const Case* end, std::u16string (*page)(const std::string&)) {
-    for (const Case* c = begin; c != end; ++c) EXPECT_EQ(U8(RenderBodyText(page(c->body))), U8(CrLf(c->expected))) << c->body;
+    for (const Case* c = begin; c != end; ++c)
+        EXPECT_EQ(U8(RenderBodyText(page(c->body))), U8(CrLf(c->expected))) << c->body;
 }
 
 template <std::size_t N>
@@ -177,7 +179,7 @@ TEST(HtmlEngine, AppliesThePagesOwnStyles) {
          "inl</span></i></div><p><span class=\"k\">hello world-wide o'neil</span></p>",
          "kept\n\nblk\ninl\n\nHello World-Wide O'neil"},
         {"<style>p{display:none !important} p{display:block}</style><p>imp</p><div>d</div>", "d"},
-        {"<style>.x{display:block} span{display:none}</style><span class=\"x\">spec</span>", "spec"},
+        {"<style>.x{display:block} span{display:none}</style><span class=\"x\">wins</span>", "wins"},
         {"<style>li { display: inline }</style><ul><li>a</li> <li>b</li></ul>", "a b"},
         {"<p style=\"display:inline\">i1</p><p style=\"display:inline\">i2</p>", "i1\n\ni2"},
         {"<p>a<span style=\"display:block\">b</span>c</p><span style=\"display:list-item\">li</span>", "a\nb\nc\n\nli"},
@@ -263,6 +265,10 @@ TEST(HtmlEngine, SurvivesHostileMarkup) {
     for (int i = 0; i < 2000; ++i) anchors += "<a id=\"p" + std::to_string(i) + "\"/>x";
     std::u16string text = RenderBodyText(Html(anchors));
     EXPECT_EQ(text.size(), 5 + 2000u) << "links that close each other do not nest";
+    std::string sloppy;
+    for (int i = 0; i < 3000; ++i) sloppy += "<p><font color=red>x</p><p>p<ul><li>y<li>z</ul><dl><dt>a<dd>b</dl>";
+    text = RenderBodyText(Html(sloppy));
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'b'), 3000) << "implied end tags keep such pages shallow";
 
     EXPECT_EQ(RenderBodyText(Xhtml("<p title=\"" + std::string(10'000'000, 'a') + "\">t</p>")), u"t");
 
