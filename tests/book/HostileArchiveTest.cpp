@@ -365,6 +365,11 @@ TEST_F(HostileArchiveTest, SkipsNamesThatNoFileShouldHave) {
         "OEBPS/bell\x07.txt",
         "OEBPS/delete\x7F.txt",
         "OEBPS/" + std::string(10000, 'n') + ".txt",
+        [] {  // 10,000 characters in short steps: a folder chain deeper than any path may be
+            std::string deep = "OEBPS/";
+            while (deep.size() < 10000) deep += "d/";
+            return deep + "x.txt";
+        }(),
         std::string(4097, 'a'),
         "",
     };
