@@ -144,8 +144,10 @@ private:
             PopToFound(FindBelow([&](const OpenElement& e) { return is(e, {"dd", "dt"}); }, listStop));
         if ((name == "option" || name == "optgroup") && !open_.empty() && open_.back().name == "option")
             PopTo(open_.size() - 1);
-        if (name == "td" || name == "th" || name == "tr")
-            PopToFound(FindBelow([&](const OpenElement& e) { return is(e, {"td", "th", "tr"}); }, tableStop));
+        auto rowStop = [](const OpenElement& e) { return e.name == "tr" || e.name == "table"; };
+        if (name == "td" || name == "th")
+            PopToFound(FindBelow([&](const OpenElement& e) { return is(e, {"td", "th"}); }, rowStop));
+        if (name == "tr") PopToFound(FindBelow([](const OpenElement& e) { return e.name == "tr"; }, tableStop));
         if (name == "tbody" || name == "thead" || name == "tfoot")
             PopToFound(FindBelow([&](const OpenElement& e) { return is(e, {"tbody", "thead", "tfoot"}); }, tableStop));
     }

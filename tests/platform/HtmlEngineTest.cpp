@@ -269,6 +269,10 @@ TEST(HtmlEngine, SurvivesHostileMarkup) {
     for (int i = 0; i < 3000; ++i) sloppy += "<p><font color=red>x</p><p>p<ul><li>y<li>z</ul><dl><dt>a<dd>b</dl>";
     text = RenderBodyText(Html(sloppy));
     EXPECT_EQ(std::count(text.begin(), text.end(), u'b'), 3000) << "implied end tags keep such pages shallow";
+    std::string rows = "<table>";
+    for (int i = 0; i < 3000; ++i) rows += "<tr><td>a<td>b";
+    text = RenderBodyText(Html(rows));
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'\t'), 3000) << "each row closes the one before";
 
     EXPECT_EQ(RenderBodyText(Xhtml("<p title=\"" + std::string(10'000'000, 'a') + "\">t</p>")), u"t");
 
