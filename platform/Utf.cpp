@@ -13,6 +13,10 @@ std::uint64_t LoadWord(const unsigned char* bytes) {
     return word;
 }
 
+bool IsSurrogatePair(std::u16string_view text, std::size_t i) {
+    return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+}
+
 // Length of the valid UTF-8 sequence at bytes[i] and its code point; 0 when it is malformed.
 std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& cp) {
     auto b0 = static_cast<unsigned char>(bytes[i]);
@@ -75,6 +79,21 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             ++i;
             continue;
         }
+        // Well-formed two- and three-byte sequences (all of CJK text) straight away; anything
+        // else goes the general way below.
+        if (b0 >= 0xC2 && b0 <= 0xDF && n - i >= 2 && (from[i + 1] & 0xC0) == 0x80) {
+            *to++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (from[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (b0 >= 0xE0 && b0 <= 0xEF && n - i >= 3 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
+            char16_t unit = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
+            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
+                *to++ = unit;
+                i += 3;
+                continue;
+            }
+        }
         char32_t cp;
         std::size_t len = DecodeOne(bytes, i, cp);
         if (len == 0) {
@@ -95,31 +114,40 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
+    // Sized exactly first, so that the encoding below writes without checks.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c < 0x80) size += 1;
+        else if (c < 0x800) size += 2;
+        else if (IsSurrogatePair(text, i)) size += 4, ++i;
+        else size += 3;  // the rest of the BMP, and U+FFFD for a lone surrogate
+    }
+    std::string out(size, '\0');
+    char* to = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *to++ = static_cast<char>(cp);
             continue;
         }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (IsSurrogatePair(text, i)) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
         if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            *to++ = static_cast<char>(0xC0 | (cp >> 6));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            *to++ = static_cast<char>(0xE0 | (cp >> 12));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            *to++ = static_cast<char>(0xF0 | (cp >> 18));
+            *to++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         }
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        *to++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
     return out;
 }
