@@ -1,5 +1,7 @@
 #include "assembly/ConvertBook.h"
 
+#include <algorithm>
+#include <new>
 #include <unordered_map>
 
 #include "assembly/ChapterPath.h"
@@ -57,9 +59,9 @@ private:
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
 
-// Appends every spine chapter. False when the book has chapter files but every one of them is
-// encrypted: then there is no text to give, only ciphertext.
-bool AppendChapters(const EpubBook& book, std::u16string& text) {
+// Appends every spine chapter. False when there is no text to give: the book has chapter files
+// but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
+bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
     EncryptedFiles encrypted(book);
     ManifestLookup lookup(book.manifestIds);
     std::size_t chapters = 0, encryptedChapters = 0;
@@ -73,20 +75,34 @@ bool AppendChapters(const EpubBook& book, std::u16string& text) {
             else text += MarkupToText(ReadChapterText(path), ConversionMode);
         }
         text += u"\r\n\r\n";
+        if (text.size() > maxUnits) return false;
     }
     return chapters == 0 || encryptedChapters < chapters;
 }
 
-}  // namespace
-
-std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
-    BusyScope busy;
+std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits) {
     if (!PrepareBook(book)) return {};
     XmlCursor cursor;
     ReadPackageDocument(book, cursor);
     std::u16string text;
     if (withBookInfo) AppendBookInformation(book, text);
     if (withChapterTitles) AppendNavigationTitles(book, cursor, text);
-    if (!AppendChapters(book, text)) return {};
+    if (text.size() > maxUnits || !AppendChapters(book, text, maxUnits)) return {};
     return text;
+}
+
+}  // namespace
+
+std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
+    return ConvertBook(book, withBookInfo, withChapterTitles, kMaxBookTextUnits);
+}
+
+std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits) {
+    BusyScope busy;
+    try {
+        return AssembleText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits));
+    } catch (const std::bad_alloc&) {
+        // A book too large for this machine's memory fails like a book that gives no text.
+        return {};
+    }
 }

@@ -1,0 +1,106 @@
+// Books that are small archives but enormous texts: a spine that names one chapter over and over
+// must end with the ordinary failure, not fill the memory until the process dies.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "assembly/ConvertBook.h"
+#include "book/EpubBook.h"
+#include "chapter/ConversionMode.h"
+#include "support/TestFiles.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAINLEAF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAINLEAF_ADDRESS_SANITIZER 1
+#endif
+
+namespace {
+
+// One chapter of chapterUnits letters that the spine names times times.
+std::vector<ZipMember> RepeatedChapter(std::size_t chapterUnits, int times) {
+    std::string spine;
+    for (int i = 0; i < times; ++i) spine += "<itemref idref='c'/>";
+    return {{"mimetype", "application/epub+zip", 0},
+            {"META-INF/container.xml",
+             "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"},
+            {"OEBPS/content.opf",
+             "<package><metadata/><manifest><item id='c' href='c.xhtml'/></manifest><spine>" + spine + "</spine></package>"},
+            {"OEBPS/c.xhtml", "<html><body>" + std::string(chapterUnits, 'x') + "</body></html>"}};
+}
+
+class HostileBookTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedEnv cache{"XDG_CACHE_HOME", temp.path().c_str()};
+    void SetUp() override { ConversionMode = SpeedFirst; }
+    void TearDown() override { ConversionMode = AccuracyFirst; }
+};
+
+TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
+    WriteZip(temp / "Book.epub", RepeatedChapter(3000, 100));
+    // Each repetition gives the chapter's letters and an empty line.
+    const std::size_t whole = 100 * (3000 + 4);
+    {
+        EpubBook book(U16(temp / "Book.epub"));
+        EXPECT_EQ(ConvertBook(book, false, false, whole).size(), whole) << "the bound itself is no failure";
+    }
+    {
+        EpubBook book(U16(temp / "Book.epub"));
+        EXPECT_EQ(ConvertBook(book, false, false, whole - 1), u"");
+    }
+    EXPECT_FALSE(Exists(temp / "plainleaf/Book")) << "the work folder goes as usual";
+}
+
+#ifndef PLAINLEAF_ADDRESS_SANITIZER
+// Reads this process's address-space size from the kernel's account of it.
+std::size_t AddressSpaceBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::size_t kilobytes = 0;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            status >> kilobytes;
+            break;
+        }
+    }
+    return kilobytes * 1024;
+}
+#endif
+
+TEST_F(HostileBookTest, ABookThatExhaustsTheMemoryIsTheOrdinaryFailure) {
+#ifdef PLAINLEAF_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit this test could set";
+#else
+    // Within the usual bound (a 512 MiB text), but not within the memory the child may have.
+    WriteZip(temp / "Book.epub", RepeatedChapter(1 << 20, 1000));
+    pid_t child = fork();
+    if (child == 0) {
+        rlim_t limit = AddressSpaceBytes() + (384u << 20);
+        rlimit space{limit, limit};
+        setrlimit(RLIMIT_AS, &space);
+        int code = 2;  // an exception escaped the conversion
+        try {
+            EpubBook book(U16(temp / "Book.epub"));
+            code = ConvertBook(book, false, false).empty() ? 0 : 1;
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child had memory enough for the whole text; 2: an exception escaped";
+    EXPECT_FALSE(Exists(temp / "plainleaf/Book")) << "the work folder goes as usual";
+#endif
+}
+
+}  // namespace
