@@ -1,7 +1,7 @@
 // Any bytes as an EPUB: extraction into a private work root, location of the package, and the
-// whole conversion. Afterwards nothing may be left anywhere but the book itself and the work
-// root's lock file (and the empty folder that a book that cannot be opened leaves): a member
-// written outside the work folder, or a work folder that outlives its book, stops the run.
+// whole conversion. Afterwards nothing may be left anywhere but the book itself and the work root
+// (with the empty folder that a book that cannot be opened leaves): a member written outside the
+// work folder, or a work folder or lock file that outlives its book, stops the run.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +32,7 @@ const ScratchFolder& Scratch() {
 }
 
 void CheckNothingLeftBehind(const ScratchFolder& scratch) {
-    const std::set<std::string> allowed = {"book.epub", "cache", "cache/plainleaf", "cache/plainleaf/book.lock",
-                                           "cache/plainleaf/book"};
+    const std::set<std::string> allowed = {"book.epub", "cache", "cache/plainleaf", "cache/plainleaf/book"};
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(scratch.path(), ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {

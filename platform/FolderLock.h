@@ -1,6 +1,7 @@
 #pragma once
 // An advisory lock that marks a work folder as in use by a live process. The lock file stands
-// beside the folder, so clearing the folder never removes it; the lock ends with the process.
+// beside the folder, so clearing the folder never removes it; the lock ends with the process, and
+// a lock released in order takes its file with it.
 
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ public:
     static std::unique_ptr<FolderLock> TryLock(std::u16string_view folder);
 
 private:
-    explicit FolderLock(int fd) : fd_(fd) {}
+    FolderLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
+    std::string path_;
 };

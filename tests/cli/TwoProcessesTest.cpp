@@ -107,8 +107,7 @@ TEST_F(TwoProcessesTest, BothBooksComeOutWholeWhileTheOtherRuns) {
         EXPECT_EQ(Text("A"), aloneA);
         EXPECT_EQ(Text("B"), aloneB);
     }
-    EXPECT_NE(stat(WorkFolder().c_str(), &st), 0);
-    EXPECT_NE(stat(WorkFolder("Novel-2").c_str(), &st), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "cache/plainleaf")) << "no folder and no lock file left";
 }
 
 TEST_F(TwoProcessesTest, TheNextConversionClearsTheFolderOfAProcessThatDied) {
@@ -123,8 +122,8 @@ TEST_F(TwoProcessesTest, TheNextConversionClearsTheFolderOfAProcessThatDied) {
 
     EXPECT_EQ(Wait(Start("B")), 0);
     EXPECT_EQ(Text("B"), aloneB);
-    EXPECT_NE(stat(WorkFolder().c_str(), &st), 0) << "B took the dead process's folder and removed it";
-    EXPECT_NE(stat(WorkFolder("Novel-2").c_str(), &st), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "cache/plainleaf"))
+        << "B took the dead process's folder and lock file and removed both";
 }
 
 }  // namespace
