@@ -105,6 +105,18 @@ TEST_F(RunCommandLineTest, RefusesPathsThatAreNotUtf8) {
     EXPECT_EQ(Run({odd, temp / "out.txt"}), kExitFailure);
     EXPECT_NE(err.str().find("UTF-8"), std::string::npos);
     EXPECT_FALSE(Exists(temp / "out.txt"));
+
+    // A target or output folder of such bytes is refused too, before anything is written anywhere.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{temp / "Novel.epub", temp / "out\xFE.txt"},
+                                                 std::vector<std::string>{"-o", temp / "dir\xFE", temp / "Novel.epub"}}) {
+        err.str("");
+        EXPECT_EQ(Run(args), kExitFailure);
+        EXPECT_NE(err.str().find("UTF-8"), std::string::npos) << err.str();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Novel.epub", "bad\xFFname.epub"}));
 }
 
 }  // namespace
