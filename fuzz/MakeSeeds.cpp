@@ -137,6 +137,13 @@ int main(int argc, char** argv) {
     WriteAll(root + "/markup_fast", kMarkup);
     WriteAll(root + "/markup_engine", kMarkup);
     WriteAll(root + "/xml_cursor", kXml);
+    // Two documents with a walk of their own after the marker that FuzzXmlCursor looks for:
+    // (operation, name index) pairs that go down to the rootfile and the manifest items and back.
+    const char kWalk[] = "\0\1\1\0\0\2\1\0\5\3\4\0\2\0\2\0\3\0\0\5\1\0\2\0\0\12\1\0\0\13\5\14\5\15\2\0"
+                         "\0\13\4\0\6\0\0\4";  // octal name indices: 012 manifest, 013 item, 014 id, 015 href
+    const std::string walk(kWalk, sizeof kWalk - 1);
+    Write(root + "/xml_cursor", 100, kXml[0] + "#XMLCURSOR-WALK#" + walk);
+    Write(root + "/xml_cursor", 101, kXml[1] + "#XMLCURSOR-WALK#" + walk);
     WriteAll(root + "/chapter_decoding", kChapters);
     WriteBooks(root + "/archive");
     return 0;
