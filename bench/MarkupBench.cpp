@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "chapter/MarkupToText.h"
@@ -37,23 +39,32 @@ std::u16string DeepNesting(std::size_t units) {
     return Repeated(u"<div>", depth * 5) + u"text" + Repeated(u"</div>", depth * 6);
 }
 
+// The n and 8n runs of a shape read the same amount of memory per round: the small input is
+// held in as many copies as make up the large one, taken in turn. Otherwise the small input
+// would stay in the caches and the large one not, and the ratio would measure the caches.
+constexpr std::size_t kShapeFootprintUnits = 32 << 20;
+
 template <typename Convert>
-void RunConversion(benchmark::State& state, Convert convert, std::u16string (*shape)(std::size_t)) {
+void RunConversion(benchmark::State& state, Convert convert, std::u16string (*shape)(std::size_t), bool rotate) {
     const std::u16string input = shape(static_cast<std::size_t>(state.range(0)));
+    const std::size_t copies = rotate ? std::max<std::size_t>(1, kShapeFootprintUnits / std::max<std::size_t>(1, input.size())) : 1;
+    const std::vector<std::u16string> inputs(copies, input);
+    std::size_t next = 0;
     for (auto _ : state) {
-        std::u16string text = convert(input);
+        std::u16string text = convert(inputs[next]);
         benchmark::DoNotOptimize(text.data());
+        next = next + 1 == copies ? 0 : next + 1;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size() * sizeof(char16_t)));
 }
 
-void Fast(benchmark::State& state, std::u16string (*shape)(std::size_t)) {
-    RunConversion(state, [](const std::u16string& in) { return MarkupToTextFast(in); }, shape);
-}
+std::u16string Fast(std::u16string_view in) { return MarkupToTextFast(in); }
+std::u16string Engine(std::u16string_view in) { return MarkupToTextByEngine(in); }
 
-void Engine(benchmark::State& state, std::u16string (*shape)(std::size_t)) {
-    RunConversion(state, [](const std::u16string& in) { return MarkupToTextByEngine(in); }, shape);
-}
+void FastChapter(benchmark::State& state) { RunConversion(state, Fast, TypicalMarkup, false); }
+void EngineChapter(benchmark::State& state) { RunConversion(state, Engine, TypicalMarkup, false); }
+void FastShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Fast, shape, true); }
+void EngineShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Engine, shape, true); }
 
 constexpr std::int64_t kChapterUnits = 256 * 1024;  // a typical chapter in UTF-16 units
 constexpr std::int64_t kFastN = 1 << 20;
@@ -61,12 +72,13 @@ constexpr std::int64_t kEngineN = 128 * 1024;
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Fast, TypicalChapter, TypicalMarkup)->Arg(kChapterUnits);
-BENCHMARK_CAPTURE(Engine, TypicalChapter, TypicalMarkup)->Arg(kChapterUnits)->Unit(benchmark::kMillisecond);
+// One chapter converted again and again, warm in the caches as a chapter just decoded is.
+BENCHMARK(FastChapter)->Arg(kChapterUnits);
+BENCHMARK(EngineChapter)->Arg(kChapterUnits)->Unit(benchmark::kMillisecond);
 
 #define PLAINLEAF_SHAPE(shape)                                                                          \
-    BENCHMARK_CAPTURE(Fast, shape, shape)->Arg(kFastN)->Arg(8 * kFastN)->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(Engine, shape, shape)->Arg(kEngineN)->Arg(8 * kEngineN)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(FastShape, shape, shape)->Arg(kFastN)->Arg(8 * kFastN)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(EngineShape, shape, shape)->Arg(kEngineN)->Arg(8 * kEngineN)->Unit(benchmark::kMillisecond)
 
 PLAINLEAF_SHAPE(TypicalMarkup);
 PLAINLEAF_SHAPE(AllOpenings);

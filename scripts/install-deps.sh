@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libpugixml-dev libgumbo-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zip unzip xvfb xauth fonts-noto-cjk qt6-translations-l10n
+  zip unzip time xvfb xauth fonts-noto-cjk qt6-translations-l10n
 )
 
 missing=()

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Whole-book benchmark: plainleaf-cli speed-first and accuracy-first against plain unzip of the
+# same archive into a fresh folder (the floor any unpacking converter has to pay) and, when they
+# are installed, pandoc and calibre's ebook-convert.
+#
+#   bench/run.sh [--rounds N] [--peer-rounds N] [--no-peers] [--chapters N] [--kb K] [--seed S]
+#                [--micro] [--build-dir DIR]
+#
+# Builds in Release, generates the book (400 chapters of 250 KB unless told otherwise), runs the
+# tools round-robin and prints for each the median wall-clock and CPU time, the ratio to the floor,
+# the peak memory (maximum resident set size from /usr/bin/time -v) and how the peers compare.
+# --micro runs the Google Benchmark micro-benchmarks afterwards. Run it on a quiet machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift ;;
+    --peer-rounds) peer_rounds=$2; shift ;;
+    --no-peers) peers=0 ;;
+    --chapters) chapters=$2; shift ;;
+    --kb) kb=$2; shift ;;
+    --seed) seed=$2; shift ;;
+    --micro) micro=1 ;;
+    --build-dir) build=$2; shift ;;
+    *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  esac
+  shift
+done
+
+bash scripts/install-deps.sh
+targets=(plainleaf-cli plainleaf-make-book)
+[ "$micro" = 1 ] && targets+=(plainleaf_bench)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAINLEAF_BUILD_BENCH=ON -DPLAINLEAF_BUILD_APP=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+
+work=$(realpath -m "$build/bench-run")
+mkdir -p "$work"
+book="$work/book-${chapters}x${kb}k-seed${seed}.epub"
+if [ ! -f "$book" ]; then
+  echo "Generating $book ..."
+  "$build/bench/plainleaf-make-book" "$book.part" --chapters "$chapters" --kb "$kb" --seed "$seed"
+  mv "$book.part" "$book"
+fi
+# The converter's work folders go below the run's folder, on the same disk as unzip's output.
+export XDG_CACHE_HOME="$work/cache"
+cli=$(realpath "$build/plainleaf-cli")
+
+tools=(floor speed accuracy)
+declare -A label=([floor]="unzip -qq -o (floor)" [speed]="plainleaf-cli --speed" [accuracy]="plainleaf-cli --accuracy"
+                  [pandoc]="pandoc -f epub -t plain" [calibre]="ebook-convert")
+if [ "$peers" = 1 ]; then
+  command -v pandoc >/dev/null && tools+=(pandoc)
+  command -v ebook-convert >/dev/null && tools+=(calibre)
+fi
+
+run_tool() {
+  case "$1" in
+    floor) rm -rf "$work/unzipped" && mkdir "$work/unzipped"
+           set -- unzip -qq -o "$book" -d "$work/unzipped" ;;
+    speed) set -- "$cli" -q --speed "$book" "$work/speed.txt" ;;
+    accuracy) set -- "$cli" -q --accuracy "$book" "$work/accuracy.txt" ;;
+    pandoc) set -- pandoc -f epub -t plain "$book" -o "$work/pandoc.txt" ;;
+    calibre) set -- ebook-convert "$book" "$work/calibre.txt" ;;
+  esac
+  /usr/bin/time -v -o "$work/time.out" "$@" >"$work/last.log" 2>&1 || { echo "$* failed:"; tail -5 "$work/last.log"; exit 1; }
+}
+
+# One line "wall cpu rss-kB" from /usr/bin/time -v's report.
+time_line() {
+  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s }
+              /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident set size/ { rss = $2 }
+              END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$work/time.out"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for t in "${tools[@]}"; do : >"$work/$t.times"; done
+run_tool floor  # warms the page cache with the archive; not counted
+for ((r = 1; r <= rounds; r++)); do
+  for t in "${tools[@]}"; do
+    if [ "$t" = pandoc ] || [ "$t" = calibre ]; then [ "$r" -le "$peer_rounds" ] || continue; fi
+    run_tool "$t"
+    time_line >>"$work/$t.times"
+  done
+  echo "round $r of $rounds done"
+done
+
+declare -A wall cpu peak count
+for t in "${tools[@]}"; do
+  wall[$t]=$(cut -d' ' -f1 "$work/$t.times" | median)
+  cpu[$t]=$(cut -d' ' -f2 "$work/$t.times" | median)
+  peak[$t]=$(cut -d' ' -f3 "$work/$t.times" | sort -n | tail -1)
+  count[$t]=$(wc -l <"$work/$t.times")
+done
+
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+archive=$(stat -c %s "$book")
+unpacked=$(du -sb "$work/unzipped" | cut -f1)
+output=$(stat -c %s "$work/speed.txt")
+echo
+echo "Book: $(basename "$book"): $chapters chapters of $kb KB, archive $(mb "$archive") MB, unpacked $(mb "$unpacked") MB"
+echo "Output of speed-first: $(mb "$output") MB of UTF-16; accuracy-first: $(mb "$(stat -c %s "$work/accuracy.txt")") MB"
+echo
+printf '%-26s %6s %12s %12s %10s %12s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor"
+for t in "${tools[@]}"; do
+  printf '%-26s %6s %11.3fs %11.3fs %10.1f %11.2fx\n' "${label[$t]}" "${count[$t]}" "${wall[$t]}" "${cpu[$t]}" \
+    "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')"
+done
+
+echo
+for mode in speed accuracy; do
+  for peer in pandoc calibre; do
+    [ -n "${wall[$peer]:-}" ] || continue
+    awk -v m="${label[$mode]}" -v p="${label[$peer]}" -v a="${wall[$peer]}" -v b="${wall[$mode]}" \
+      'BEGIN { printf "%s is %.1f times as fast as %s (wall clock)\n", m, a / b, p }'
+  done
+done
+for mode in speed accuracy; do
+  awk -v m="${label[$mode]}" -v rss="${peak[$mode]}" -v out="$output" \
+    'BEGIN { bound = 3 * out + 64e6; used = rss * 1024
+             printf "%s peak memory %.1f MB, bound 3 x output + 64 MB = %.1f MB: %s\n", m, used / 1e6, bound / 1e6,
+                    used <= bound ? "within" : "ABOVE" }'
+done
+awk -v s="${wall[speed]}" -v a="${wall[accuracy]}" -v f="${wall[floor]}" \
+  'BEGIN { printf "targets: speed-first %.2fx the floor (at most 2x): %s; accuracy-first %.2fx (at most 5x): %s\n",
+           s / f, s / f <= 2 ? "met" : "MISSED", a / f, a / f <= 5 ? "met" : "MISSED" }'
+
+if [ "$micro" = 1 ]; then
+  echo
+  "$build/bench/plainleaf_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+fi
