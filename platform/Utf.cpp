@@ -72,6 +72,13 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             to += 8;
             i += 8;
         }
+        // Runs of well-formed three-byte sequences (CJK text).
+        while (n - i >= 3 && (from[i] & 0xF0) == 0xE0 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
+            char16_t unit = static_cast<char16_t>(((from[i] & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
+            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) break;
+            *to++ = unit;
+            i += 3;
+        }
         if (i >= n) break;
         unsigned char b0 = from[i];
         if (b0 < 0x80) {
@@ -79,20 +86,11 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             ++i;
             continue;
         }
-        // Well-formed two- and three-byte sequences (all of CJK text) straight away; anything
-        // else goes the general way below.
+        // A well-formed two-byte sequence straight away; anything else the general way below.
         if (b0 >= 0xC2 && b0 <= 0xDF && n - i >= 2 && (from[i + 1] & 0xC0) == 0x80) {
             *to++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (from[i + 1] & 0x3F));
             i += 2;
             continue;
-        }
-        if (b0 >= 0xE0 && b0 <= 0xEF && n - i >= 3 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
-            char16_t unit = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
-            if (unit >= 0x800 && (unit < 0xD800 || unit > 0xDFFF)) {
-                *to++ = unit;
-                i += 3;
-                continue;
-            }
         }
         char32_t cp;
         std::size_t len = DecodeOne(bytes, i, cp);
