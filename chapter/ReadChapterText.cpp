@@ -79,9 +79,15 @@ bool IsUtf8Text(const unsigned char* bytes, std::ptrdiff_t count) {
     bool sevenBit = true;
     std::ptrdiff_t i = 0;
     while (i < count) {
-        // Between sequences, ASCII bytes change nothing: skip them eight at a time.
+        // Between sequences, ASCII bytes change nothing: skip them eight at a time, and whole
+        // three-byte sequences (CJK text) one at a time.
         if (pending == 0) {
             while (count - i >= 8 && (LoadWord(bytes + i) & kHighBits) == 0) i += 8;
+            while (count - i >= 3 && (bytes[i] & 0xF0) == 0xE0 && (bytes[i + 1] & 0xC0) == 0x80 &&
+                   (bytes[i + 2] & 0xC0) == 0x80) {
+                i += 3;
+                sevenBit = false;
+            }
             if (i == count) break;
         }
         unsigned char byte = bytes[i++];
