@@ -1,5 +1,7 @@
 #include "assembly/ChapterPath.h"
 
+#include <optional>
+
 #include "book/EpubBook.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -14,9 +16,10 @@ int HexValue(char c) {
     return -1;
 }
 
-bool NamesFileInside(const EpubBook& book, const std::u16string& path) {
-    if (path.find(u'\0') != std::u16string::npos) return false;
-    return IsPathInsideFolder(path, book.workFolder) && PathFileExists(path);
+// The file's path as the file system spells it, when path names one inside the work folder.
+std::optional<std::u16string> FileInside(const EpubBook& book, const std::u16string& path, NativePathResolver& names) {
+    if (path.find(u'\0') != std::u16string::npos || !IsPathInsideFolder(path, book.workFolder)) return std::nullopt;
+    return FindExistingPath(path, names);
 }
 
 }  // namespace
@@ -39,10 +42,15 @@ std::u16string DecodeHref(std::u16string_view href) {
     return Utf8ToUtf16(decoded);
 }
 
-std::u16string ResolveChapterPath(const EpubBook& book, std::u16string_view href) {
+std::u16string ResolveChapterPath(const EpubBook& book, std::u16string_view href, NativePathResolver& names) {
     std::u16string literal = book.contentFolder + u"\\" + std::u16string(href);
-    if (NamesFileInside(book, literal)) return literal;
+    if (auto found = FileInside(book, literal, names)) return std::move(*found);
     std::u16string decoded = book.contentFolder + u"\\" + DecodeHref(href);
-    if (decoded != literal && NamesFileInside(book, decoded)) return decoded;
-    return {};
+    if (decoded == literal) return {};
+    return FileInside(book, decoded, names).value_or(std::u16string());
+}
+
+std::u16string ResolveChapterPath(const EpubBook& book, std::u16string_view href) {
+    NativePathResolver names;
+    return ResolveChapterPath(book, href, names);
 }

@@ -13,6 +13,7 @@
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
 #include "platform/BusyIndicator.h"
+#include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
 
 namespace {
@@ -62,13 +63,14 @@ private:
 // Appends every spine chapter. False when there is no text to give: the book has chapter files
 // but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
 bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
-    EncryptedFiles encrypted(book);
+    NativePathResolver names;  // nothing changes the work folder while the chapters are read
+    EncryptedFiles encrypted(book, names);
     ManifestLookup lookup(book.manifestIds);
     std::size_t chapters = 0, encryptedChapters = 0;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
         if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
-        std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k]);
+        std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k], names);
         if (!path.empty()) {
             ++chapters;
             if (encrypted.Contains(path)) ++encryptedChapters;

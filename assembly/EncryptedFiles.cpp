@@ -33,7 +33,7 @@ std::u16string CipherUri(XmlCursor& cursor, std::u16string_view prefix) {
 
 }  // namespace
 
-EncryptedFiles::EncryptedFiles(const EpubBook& book) {
+EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) {
     XmlCursor cursor;
     if (book.workFolder.empty() || !cursor.LoadFile(book.workFolder + u"\\META-INF\\encryption.xml")) return;
     for (std::u16string_view prefix : kPrefixes) {
@@ -41,7 +41,7 @@ EncryptedFiles::EncryptedFiles(const EpubBook& book) {
         while (cursor.FindElement(Named(prefix, u"EncryptedData"))) {
             std::u16string uri = CipherUri(cursor, prefix);
             // Member paths are relative to the root of the container.
-            if (!uri.empty()) files_.insert(ResolveNativePath(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
+            if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
         }
     }
 }

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+class NativePathResolver;
 struct EpubBook;
 
 class EncryptedFiles {
 public:
-    // Reads the list of book.workFolder; empty when the book has none.
-    explicit EncryptedFiles(const EpubBook& book);
+    // Reads the list of book.workFolder; empty when the book has none. Letter case is resolved
+    // through names.
+    EncryptedFiles(const EpubBook& book, NativePathResolver& names);
     bool Contains(std::u16string_view path) const;
     bool empty() const { return files_.empty(); }
 

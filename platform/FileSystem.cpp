@@ -147,6 +147,14 @@ bool PathFileExists(std::u16string_view path) {
     return !path.empty() && stat(Resolved(path).c_str(), &st) == 0;
 }
 
+std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names) {
+    if (path.empty()) return std::nullopt;
+    std::string native = names.Resolve(ToNativePath(path));
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return std::nullopt;
+    return FromNativePath(native);
+}
+
 std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
     struct stat st;
     if (stat(Resolved(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -15,6 +15,11 @@
 // True when a file or folder exists at the path.
 bool PathFileExists(std::u16string_view path);
 
+// The path of the file or folder that path names, spelt as the file system spells it; nothing
+// when there is none. Letter case is resolved through names, so that many lookups in one folder
+// that nobody changes meanwhile read its listing once.
+std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names);
+
 // Size of the file in bytes; nothing when it cannot be examined or is not a regular file.
 std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path);
 

@@ -1,5 +1,7 @@
-// Books that are small archives but enormous texts: a spine that names one chapter over and over
-// must end with the ordinary failure, not fill the memory until the process dies.
+// Books that are small archives but enormous tasks: a spine that names one chapter over and over
+// must end with the ordinary failure, not fill the memory until the process dies; a spine of
+// thousands of hrefs in the wrong letter case, or to files that are not there, into a folder of
+// thousands of files must still be read in one pass over the folder.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,6 +60,36 @@ TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
         EXPECT_EQ(ConvertBook(book, false, false, whole - 1), u"");
     }
     EXPECT_FALSE(Exists(temp / "plainleaf/Book")) << "the work folder goes as usual";
+}
+
+TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
+    constexpr int kChapters = 3000;
+    std::string manifest, spine;
+    std::vector<ZipMember> members = {
+        {"mimetype", "application/epub+zip", 0},
+        {"META-INF/container.xml",
+         "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"},
+        {"META-INF/encryption.xml",
+         "<encryption xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:CipherData>"
+         "<enc:CipherReference URI='oebps/C0002.X'/></enc:CipherData></enc:EncryptedData></encryption>"}};
+    std::u16string expected;
+    for (int i = 0; i < kChapters; ++i) {
+        char file[16], upper[16];
+        std::snprintf(file, sizeof file, "c%04d.x", i);
+        std::snprintf(upper, sizeof upper, "C%04d.X", i);
+        std::string id = "i" + std::to_string(i);
+        // Even chapters are named in upper case, odd ones name a file that is not there.
+        manifest += "<item id='" + id + "' href='" + (i % 2 ? "missing-" + std::string(file) : std::string(upper)) + "'/>";
+        spine += "<itemref idref='" + id + "'/>";
+        members.push_back({"OEBPS/" + std::string(file), "T" + std::to_string(i)});
+        if (i % 2 == 0 && i != 2) expected += U16("T" + std::to_string(i));
+        expected += u"\r\n\r\n";
+    }
+    members.push_back({"OEBPS/content.opf", "<package><metadata/><manifest>" + manifest + "</manifest><spine>" + spine +
+                                                "</spine></package>"});
+    WriteZip(temp / "Book.epub", members);
+    EpubBook book(U16(temp / "Book.epub"));
+    EXPECT_EQ(ConvertBook(book, false, false), expected) << "chapter 2 is encrypted, named in yet another case";
 }
 
 #ifndef PLAINLEAF_ADDRESS_SANITIZER

@@ -252,7 +252,9 @@ TEST_F(HostileArchiveTest, RefusesMemberDataThatAnotherMemberAlreadyClaimed) {
         EpubBook book(Source());
         ASSERT_TRUE(PrepareBook(book));
         EXPECT_EQ(TreeOf(Work()), BookTreeWith({innerFirst ? "OEBPS/inner.txt" : "OEBPS/outer.txt"})) << innerFirst;
-        if (innerFirst) EXPECT_EQ(ReadBytes(Work("OEBPS/inner.txt")), std::string(100000, 'i'));
+        if (innerFirst) {
+            EXPECT_EQ(ReadBytes(Work("OEBPS/inner.txt")), std::string(100000, 'i'));
+        }
     }
 }
 
