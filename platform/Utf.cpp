@@ -55,38 +55,39 @@ std::size_t MalformedSpan(std::string_view bytes, std::size_t i) {
     return n;
 }
 
-}  // namespace
+constexpr std::size_t kBlockUnits = 4096;
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
-    // Every byte gives at most one unit (a four-byte sequence gives two), so the text fits in as
-    // many units as there are bytes; writing through a pointer keeps the loop free of checks.
-    std::u16string out(bytes.size(), u'\0');
-    char16_t* to = out.data();
+// Decodes from bytes[i] on into block until the input ends or the block has no room for another
+// step (a step makes at most eight units); gives the number of units made and moves i past the
+// bytes they came from.
+std::size_t DecodeBlock(std::string_view bytes, std::size_t& i, char16_t (&block)[kBlockUnits]) {
     const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
+    char16_t* to = block;
+    char16_t* const last = block + kBlockUnits - 8;
+    while (i < n && to <= last) {
         // Markup is mostly ASCII: eight bytes at a time while none has its high bit set.
-        while (i + 8 <= n && (LoadWord(from + i) & kHighBits) == 0) {
+        while (i + 8 <= n && to <= last && (LoadWord(from + i) & kHighBits) == 0) {
             for (std::size_t k = 0; k < 8; ++k) to[k] = from[i + k];
             to += 8;
             i += 8;
         }
         // Runs of well-formed three-byte sequences (CJK text).
-        while (n - i >= 3 && (from[i] & 0xF0) == 0xE0 && (from[i + 1] & 0xC0) == 0x80 && (from[i + 2] & 0xC0) == 0x80) {
+        while (n - i >= 3 && to <= last && (from[i] & 0xF0) == 0xE0 && (from[i + 1] & 0xC0) == 0x80 &&
+               (from[i + 2] & 0xC0) == 0x80) {
             char16_t unit = static_cast<char16_t>(((from[i] & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
             if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) break;
             *to++ = unit;
             i += 3;
         }
-        if (i >= n) break;
+        if (i >= n || to > last) break;
         unsigned char b0 = from[i];
         if (b0 < 0x80) {
             *to++ = b0;
             ++i;
             continue;
         }
-        // A well-formed two-byte sequence straight away; anything else the general way below.
+        // A well-formed two-byte sequence straight away; anything else the general way.
         if (b0 >= 0xC2 && b0 <= 0xDF && n - i >= 2 && (from[i + 1] & 0xC0) == 0x80) {
             *to++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (from[i + 1] & 0x3F));
             i += 2;
@@ -107,7 +108,19 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
             i += len;
         }
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return static_cast<std::size_t>(to - block);
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+    // The units are made in a small block and appended, so that the text touches memory only for
+    // what it holds; the room reserved for the worst case (a unit per byte) stays untouched.
+    std::u16string out;
+    out.reserve(bytes.size());
+    char16_t block[kBlockUnits];
+    std::size_t i = 0;
+    while (i < bytes.size()) out.append(block, DecodeBlock(bytes, i, block));
     return out;
 }
 
