@@ -60,6 +60,13 @@ private:
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
 
+// The chapter's markup is let go before its text joins the result, so that a huge chapter is
+// never held three times over (its markup, its text and that text within the result).
+void AppendChapterText(const std::u16string& path, std::u16string& text) {
+    std::u16string plain = MarkupToText(ReadChapterText(path), ConversionMode);
+    text += plain;
+}
+
 // Appends every spine chapter. False when there is no text to give: the book has chapter files
 // but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
 bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
@@ -74,7 +81,7 @@ bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxU
         if (!path.empty()) {
             ++chapters;
             if (encrypted.Contains(path)) ++encryptedChapters;
-            else text += MarkupToText(ReadChapterText(path), ConversionMode);
+            else AppendChapterText(path, text);
         }
         text += u"\r\n\r\n";
         if (text.size() > maxUnits) return false;
