@@ -1,22 +1,22 @@
 #include "assembly/OutputFile.h"
 
 #include <bit>
-#include <cstring>
 
 FileErrorCause WriteOutputFile(std::u16string_view path, std::u16string_view text) {
     if (text.empty()) return FileErrorCause::None;
-    std::string bytes(2 + 2 * text.size(), '\0');
-    bytes[0] = '\xFF';
-    bytes[1] = '\xFE';
+    constexpr std::string_view kByteOrderMark = "\xFF\xFE";
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(bytes.data() + 2, text.data(), 2 * text.size());
+        // The text's own bytes are already UTF-16LE: written as they are, with no copy of the book.
+        std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+        return ReplaceFileContents(path, {kByteOrderMark, bytes});
     } else {
+        std::string bytes(2 * text.size(), '\0');
         for (std::size_t i = 0; i < text.size(); ++i) {
-            bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
-            bytes[3 + 2 * i] = static_cast<char>(text[i] >> 8);
+            bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
         }
+        return ReplaceFileContents(path, {kByteOrderMark, bytes});
     }
-    return ReplaceFileContents(path, bytes);
 }
 
 std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path) {

@@ -290,6 +290,10 @@ void OutputFile::Close() {
 
 
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
+    return ReplaceFileContents(path, {bytes});
+}
+
+FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces) {
     if (path.empty()) return FileErrorCause::BadPath;
     std::string target = Resolved(path);
     if (target.back() == '/') return FileErrorCause::BadPath;
@@ -305,7 +309,8 @@ FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view by
     Fd fd(CreatePartFile(folder, temp));
     if (fd.get() < 0) return CauseOf(errno);
     int err = 0;
-    if (!WriteAll(fd.get(), bytes.data(), bytes.size())) err = errno;
+    for (std::string_view piece : pieces)
+        if (!err && !WriteAll(fd.get(), piece.data(), piece.size())) err = errno;
     if (!err && hasExisting) fchmod(fd.get(), existing.st_mode & 07777);
     if (!err && fsync(fd.get()) != 0) err = errno;
     if (close(fd.release()) != 0 && !err) err = errno;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,9 @@ enum class FileErrorCause { None, AccessDenied, SharingViolation, BadPath, DiskF
 // replaces the target only once it is completely written and flushed, so a failure leaves an
 // existing target as it was; an existing target keeps its permissions.
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes);
+
+// The same for content given in pieces, written one after the other without joining them first.
+FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces);
 
 // Bytes free for an unprivileged user on the file system that holds path; nothing if unknown.
 std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path);
