@@ -29,7 +29,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("plain") << "D:\\Books\\Novel.epub" << "D:\\Books\\Novel.txt";
         QTest::newRow("upper case") << "D:\\Books\\Novel.EPUB" << "D:\\Books\\Novel.txt";
-        QTest::newRow("mixed case") << "/home/r/Novel.ePuB" << "/home/r/Novel.txt";
+        QTest::newRow("mixed case") << "/books/r/Novel.ePuB" << "/books/r/Novel.txt";
         QTest::newRow("other ending") << "D:\\Books\\Novel.zip" << "D:\\Books\\Novel.zip.txt";
         QTest::newRow("only the ending") << ".epub" << ".txt";
         QTest::newRow("shorter than the ending") << "pub" << "pub.txt";

@@ -15,7 +15,7 @@ TEST(DeriveBaseName, CutsTheFileNameAtItsFirstDot) {
         {u"D:\\Books/Novel.epub", u"Novel"},
         {u"D:/Books\\Novel.epub", u"Novel"},
         {u"D:\\Books\\NOVEL.EPUB", u"NOVEL"},
-        {u"/home/reader/红楼梦.epub", u"红楼梦"},
+        {u"/books/reader/红楼梦.epub", u"红楼梦"},
         {u"D:\\Books\\Novel", u""},
         {u"D:\\Books\\.epub", u""},
         {u"D:\\Books\\", u""},
