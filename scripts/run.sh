@@ -3,12 +3,15 @@
 #   scripts/run.sh                 the dialog when there is a display, else the sample book converted
 #   scripts/run.sh BOOK.epub ...   plainleaf-cli with these arguments
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$(pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 if [ $# -gt 0 ]; then
-  exec build/plainleaf-cli "$@"
+  cd "$here"  # the books and targets are named relative to where the user stands
+  exec "$root/build/plainleaf-cli" "$@"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/app/plainleaf ]; then
   exec build/app/plainleaf
