@@ -7,18 +7,12 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Utf.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 const char* IconvNameOfCodePage(int codePage) {
     switch (codePage) {
@@ -83,7 +77,7 @@ private:
 }  // namespace
 
 int AnsiCodePageForLocale(std::string_view locale) {
-    std::string l = Lower(locale);
+    std::string l = ToLowerAscii(locale);
     static constexpr std::pair<std::string_view, int> kPrefixes[] = {
         {"zh_tw", 950}, {"zh_hk", 950}, {"zh_mo", 950}, {"zh", 936}, {"ja", 932}, {"ko", 949}, {"th", 874},
         {"vi", 1258},   {"el", 1253},   {"tr", 1254},   {"he", 1255}, {"iw", 1255}, {"ar", 1256}, {"fa", 1256},
@@ -122,7 +116,7 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage) {
 std::u16string DecodeAnsi(std::string_view bytes) { return DecodeCodePage(bytes, AnsiCodePage()); }
 
 std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name) {
-    std::string n = Lower(name);
+    std::string n = ToLowerAscii(name);
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
     if (n.empty()) return std::nullopt;
     if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
