@@ -159,6 +159,13 @@ TEST(XmlCursor, LoadFileDecodesByMarkDeclarationOrUtf8Test) {
         EXPECT_EQ(cursor.GetText(), u"\u4E2D") << c.name;
     }
     XmlCursor cursor;
+    // Malformed UTF-8 is replaced per maximal subpart; a file of nothing else is no document.
+    WriteBytes(dir / "malformed.xml", "<r><t>\xC0\x80\xE4\xB8</t></r>");
+    ASSERT_TRUE(cursor.LoadFile(U16(dir / "malformed.xml")));
+    ASSERT_TRUE(cursor.FindElement(u"t"));
+    EXPECT_EQ(cursor.GetText(), u"\uFFFD\uFFFD\uFFFD");
+    WriteBytes(dir / "garbage.xml", "\xEF\xBB\xBF\xC0\x80\xFF\xFE\xED\xA0\x80");
+    EXPECT_FALSE(cursor.LoadFile(U16(dir / "garbage.xml")));
     EXPECT_FALSE(cursor.LoadFile(U16(dir / "missing.xml")));
     WriteBytes(dir / "empty.xml", "");
     EXPECT_FALSE(cursor.LoadFile(U16(dir / "empty.xml")));
