@@ -58,15 +58,26 @@ public:
             AppendLittleEndian(out, chunk, sizeof chunk - dstLeft);
             if (r != static_cast<std::size_t>(-1) || err == E2BIG) continue;
             // EILSEQ: one undecodable byte; EINVAL: a sequence cut off by the end of the input.
+            Flush(out);
             out.push_back(u'\uFFFD');
             if (err == EINVAL) break;
             ++in, --inLeft;
-            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         }
+        Flush(out);
         return out;
     }
 
 private:
+    // Some converters (windows-1255, windows-1258) hold a character back in case a combining mark
+    // follows; this writes it out and returns the converter to its initial state.
+    void Flush(std::u16string& out) {
+        char16_t chunk[16];
+        char* dst = reinterpret_cast<char*>(chunk);
+        std::size_t dstLeft = sizeof chunk;
+        iconv(handle_, nullptr, nullptr, &dst, &dstLeft);
+        AppendLittleEndian(out, chunk, sizeof chunk - dstLeft);
+    }
+
     static void AppendLittleEndian(std::u16string& out, const char16_t* units, std::size_t bytes) {
         const auto* p = reinterpret_cast<const unsigned char*>(units);
         for (std::size_t i = 0; i + 1 < bytes; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
