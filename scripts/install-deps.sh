@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zip unzip time xvfb xauth fonts-noto-cjk qt6-translations-l10n
+  dpkg-dev file man-db lintian desktop-file-utils appstream bash-completion
 )
 
 missing=()
