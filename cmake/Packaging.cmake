@@ -1,5 +1,5 @@
-# Installation of everything besides the dialog's own files (res/CMakeLists.txt), and the Debian
-# package built from that installation:
+# Installation of everything besides the programs, the icon and the desktop entry (cli/ and
+# res/CMakeLists.txt), and the Debian package built from that installation:
 #   cmake --install build [--prefix DIR]
 #   cpack -G DEB --config build/CPackConfig.cmake -B OUT-DIR    -> plainleaf_<version>_<arch>.deb
 #
@@ -40,10 +40,7 @@ if(TARGET plainleaf-cli)
   list(APPEND plainleaf_programs plainleaf-cli)
 endif()
 if(TARGET plainleaf)
-  list(APPEND plainleaf_programs plainleaf)  # its binary, icon and desktop entry: res/CMakeLists.txt
-endif()
-if(TARGET plainleaf-cli)
-  install(TARGETS plainleaf-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND plainleaf_programs plainleaf)
 endif()
 
 # Man pages with version and date filled in, compressed the way Debian keeps them (-n: no name
