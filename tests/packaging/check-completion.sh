@@ -37,7 +37,7 @@ cases=(
   "plainleaf-cli --encoding |utf-16be utf-16le utf-8 utf-8-bom"
   "plainleaf-cli --encoding utf-8|utf-8 utf-8-bom"
   "plainleaf-cli --newline |crlf lf"
-  "plainleaf-cli -j 1|1"
+  "plainleaf-cli -j |$(seq 1 "$(getconf _NPROCESSORS_ONLN)" | LC_ALL=C sort | paste -sd' ')"
   "plainleaf-cli |B.EPUB a.epub c.Epub out shelf"
   "plainleaf-cli --speed -j 2 --encoding utf-8 |B.EPUB a.epub c.Epub out shelf"
   "plainleaf-cli a.epub |- notes.txt out shelf"
