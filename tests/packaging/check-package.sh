@@ -4,16 +4,16 @@
 # converts the sample book, that the man pages, desktop entry and AppStream metadata are valid,
 # and that lintian finds no error (its warnings are printed). Needs the tools that
 # scripts/install-deps.sh installs: dpkg-dev, man-db, file, desktop-file-utils, appstream, lintian.
-#   check-package.sh BUILD-DIR SOURCE-DIR WORK-DIR
+#   check-package.sh BUILD-DIR SOURCE-DIR WORK-DIR [CPACK]
 set -euo pipefail
-build=$1 src=$2 work=$3
+build=$1 src=$2 work=$3 cpack=${4:-cpack}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
 failed=0
 Fail() { echo "FAIL: $*"; failed=1; }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"; exit 1
 fi
 shopt -s nullglob
