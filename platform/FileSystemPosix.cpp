@@ -289,10 +289,6 @@ void OutputFile::Close() {
 }
 
 
-FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
-    return ReplaceFileContents(path, {bytes});
-}
-
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces) {
     if (path.empty()) return FileErrorCause::BadPath;
     std::string target = Resolved(path);
@@ -345,16 +341,4 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
     struct statvfs st;
     if (statvfs(Resolved(path).c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-}
-
-std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
 }

@@ -1,0 +1,43 @@
+#include "platform/CodePage.h"
+
+#include <utility>
+
+// The parts of the code page services that are the same on every system.
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+int AnsiCodePageForLocale(std::string_view locale) {
+    std::string l = Lower(locale);
+    static constexpr std::pair<std::string_view, int> kPrefixes[] = {
+        {"zh_tw", 950}, {"zh_hk", 950}, {"zh_mo", 950}, {"zh", 936}, {"ja", 932}, {"ko", 949}, {"th", 874},
+        {"vi", 1258},   {"el", 1253},   {"tr", 1254},   {"he", 1255}, {"iw", 1255}, {"ar", 1256}, {"fa", 1256},
+        {"ur", 1256},   {"lt", 1257},   {"lv", 1257},   {"et", 1257}, {"ru", 1251}, {"uk", 1251}, {"be", 1251},
+        {"bg", 1251},   {"mk", 1251},   {"sr", 1251},   {"kk", 1251}, {"ky", 1251}, {"mn", 1251}, {"tt", 1251},
+        {"cs", 1250},   {"sk", 1250},   {"pl", 1250},   {"hu", 1250}, {"sl", 1250}, {"hr", 1250}, {"ro", 1250},
+        {"bs", 1250},   {"sq", 1250},
+    };
+    for (auto [prefix, cp] : kPrefixes) {
+        if (!StartsWith(l, prefix)) continue;
+        // A two-letter language must be the whole language part ("ar" is not "arn").
+        char next = l.size() > prefix.size() ? l[prefix.size()] : '\0';
+        if (prefix.size() == 2 && next != '\0' && next != '_' && next != '.' && next != '@') continue;
+        return cp;
+    }
+    if (l.empty() || l == "c" || l == "posix" || StartsWith(l, "c.")) return 936;
+    // Other Latin-script languages, English included, use Western European.
+    if (l.size() >= 2 && l[0] >= 'a' && l[0] <= 'z' && l[1] >= 'a' && l[1] <= 'z') return 1252;
+    return 936;
+}
+
+std::u16string DecodeAnsi(std::string_view bytes) { return DecodeCodePage(bytes, AnsiCodePage()); }

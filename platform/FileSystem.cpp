@@ -1,0 +1,19 @@
+#include "platform/FileSystem.h"
+
+// The parts of the file services that are the same on every system.
+
+FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
+    return ReplaceFileContents(path, {bytes});
+}
+
+std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;
+    return std::mktime(&parts);
+}
