@@ -5,6 +5,7 @@
 #include "app/Resource.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setWindowIcon(LoadProgramIcon());
     m_controls = CreateDialogControls(*this, LoadDialogTemplate(IDD_ABOUTBOX));
     // The box exchanges no data; "确定", Esc and the close box all just end it.
     for (QWidget* control : m_controls)

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 
 #include "app/DialogUnits.h"
-#include "app/Resource.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ QWidget* MakeLabel(QDialog& dialog, const DialogControl& control) {
 QWidget* MakeIcon(QDialog& dialog, const QRect& pixels) {
     auto* label = new QLabel(&dialog);
     const int side = qMin(pixels.width(), pixels.height());
-    label->setPixmap(LoadProgramIcon().pixmap(QSize(side, side)));
+    label->setPixmap(dialog.windowIcon().pixmap(QSize(side, side)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }

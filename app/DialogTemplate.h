@@ -31,7 +31,8 @@ struct DialogTemplate {
 };
 
 // Gives the dialog the template's caption, font, window frame and fixed size, and makes its
-// controls in template order. Each control carries its id in the property "controlId".
+// controls in template order. Each control carries its id in the property "controlId"; an Icon
+// control shows the dialog's window icon.
 std::vector<QWidget*> CreateDialogControls(QDialog& dialog, const DialogTemplate& tmpl);
 
 // The id a control was made with; IDC_STATIC for controls without one.

@@ -1,16 +1,7 @@
 #include "app/FileSelection.h"
 
 #include "app/Resource.h"
-
-namespace {
-
-const QString kEpubEnding = QStringLiteral(".epub");
-
-QChar LowerAsciiLetter(QChar c) {
-    return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + (u'a' - u'A')) : c;
-}
-
-}  // namespace
+#include "frontend/DialogRules.h"
 
 FileDialogSetup EpubFileDialogSetup() {
     FileDialogSetup setup;
@@ -31,13 +22,10 @@ FileDialogSetup TxtFileDialogSetup() {
 }
 
 int ModeButtonForSize(qint64 bytes) {
-    return bytes >= kSpeedFirstMinBytes ? IDC_SPEED_FIRST : IDC_ACCURACY_FIRST;
+    if (bytes < 0) return IDC_ACCURACY_FIRST;
+    return PreselectedMode(static_cast<std::uint64_t>(bytes)) == SpeedFirst ? IDC_SPEED_FIRST : IDC_ACCURACY_FIRST;
 }
 
 QString DeriveTargetPath(const QString& epubPath) {
-    QString ending = epubPath.right(kEpubEnding.size());
-    for (QChar& c : ending) c = LowerAsciiLetter(c);
-    QString target = epubPath;
-    if (ending == kEpubEnding) target.chop(kEpubEnding.size());
-    return target + QStringLiteral(".txt");
+    return QString::fromStdU16String(DeriveTargetPath(epubPath.toStdU16String()));
 }

@@ -7,9 +7,6 @@
 
 #include "app/FileDialogSetup.h"
 
-// Books of this size or more propose the speed-first mode.
-inline constexpr qint64 kSpeedFirstMinBytes = 1048576;
-
 // The open dialog for the EPUB: "选择文件", "epub文件(*.epub)", the file must exist.
 FileDialogSetup EpubFileDialogSetup();
 
@@ -19,6 +16,5 @@ FileDialogSetup TxtFileDialogSetup();
 // The radio button a book of this many bytes checks: IDC_SPEED_FIRST or IDC_ACCURACY_FIRST.
 int ModeButtonForSize(qint64 bytes);
 
-// The book's path with a final ".epub" (any case of A to Z) replaced by ".txt"; any other
-// path gets ".txt" appended.
+// The target the book proposes, as every front end derives it.
 QString DeriveTargetPath(const QString& epubPath);

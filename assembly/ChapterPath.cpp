@@ -5,16 +5,10 @@
 #include "book/EpubBook.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The file's path as the file system spells it, when path names one inside the work folder.
 std::optional<std::u16string> FileInside(const EpubBook& book, const std::u16string& path, NativePathResolver& names) {

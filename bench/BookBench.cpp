@@ -15,7 +15,7 @@
 #include "book/PrepareBook.h"
 #include "chapter/ConversionMode.h"
 #include "platform/NativePath.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace fs = std::filesystem;
 

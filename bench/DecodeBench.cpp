@@ -9,7 +9,7 @@
 #include "BenchSupport.h"
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "chapter/MarkupToText.h"
 #include "chapter/MarkupToTextByEngine.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "BookGenerator.h"
 #include "assembly/PackageDocument.h"
 #include "book/EpubBook.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 #include "platform/XmlCursor.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 #include "platform/ZipFileLayer.h"
 
 namespace {

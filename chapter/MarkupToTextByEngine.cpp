@@ -1,5 +1,5 @@
 #include "chapter/MarkupToTextByEngine.h"
 
-#include "platform/HtmlEngine.h"
+#include "html/HtmlEngine.h"
 
 std::u16string MarkupToTextByEngine(std::u16string_view markup) { return RenderBodyText(markup); }

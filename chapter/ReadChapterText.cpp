@@ -10,7 +10,8 @@
 #include "platform/CodePage.h"
 #include "platform/DocumentEncoding.h"
 #include "platform/FileSystem.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
 // the locale. Without one (or with a name we don't know) the locale's code page decides.
 std::u16string DecodeUnmarked(std::string_view bytes) {
     std::string declared = DeclaredEncoding(bytes);
-    std::string lower = declared;
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    std::string lower = ToLowerAscii(declared);
     // Bytes that spell out a declaration in ASCII are not UTF-16, whatever they claim.
     bool claimsUtf16 = lower.rfind("utf-16", 0) == 0 || lower == "unicode" || lower == "unicodefffe";
     if (!declared.empty() && !claimsUtf16) {

@@ -6,17 +6,13 @@
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
+#include "frontend/DialogRules.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 
-// The size from which the dialog pre-selects the speed-first path after browsing.
-constexpr std::uint64_t kSpeedFirstFromBytes = 1'048'576;
-
-constexpr char kMissingSource[] = "请选择正确的Epub文件！";
-constexpr char kEmptyResult[] = "格式转换失败 或 空的Epub文档！";
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
@@ -49,7 +45,7 @@ ConversionModeValue ModeFor(ModeChoice choice, std::u16string_view source) {
     if (choice == ModeChoice::Speed) return SpeedFirst;
     if (choice == ModeChoice::Accuracy) return AccuracyFirst;
     auto size = GetFileSizeOf(source);
-    return size && *size >= kSpeedFirstFromBytes ? SpeedFirst : AccuracyFirst;
+    return size ? PreselectedMode(*size) : AccuracyFirst;
 }
 
 // One book; the failure message, or empty on success.
@@ -58,11 +54,11 @@ std::string ConvertOne(const CommandLineOptions& options, const Job& job) {
     auto target = FromNativePath(job.target);
     if (!source) return "路径不是有效的 UTF-8，无法处理：" + job.source;
     if (!target) return "路径不是有效的 UTF-8，无法处理：" + job.target;
-    if (source->empty() || !PathFileExists(*source)) return kMissingSource;
+    if (source->empty() || !PathFileExists(*source)) return Utf16ToUtf8(kMissingSourceText);
     EpubBook book(*source);
     ConversionMode = ModeFor(options.mode, *source);
     std::u16string text = ConvertBook(book, options.withBookInfo, options.withChapterTitles);
-    if (text.empty()) return kEmptyResult;
+    if (text.empty()) return Utf16ToUtf8(kEmptyResultText);
     FileErrorCause cause = WriteOutputFile(*target, text);
     if (cause != FileErrorCause::None) return Utf16ToUtf8(FileErrorMessage(cause, *target));
     return {};
@@ -70,15 +66,6 @@ std::string ConvertOne(const CommandLineOptions& options, const Job& job) {
 
 }  // namespace
 
-std::u16string DeriveTargetPath(std::u16string_view source) {
-    std::u16string target(source);
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-    bool endsWithEpub = target.size() >= 5;
-    for (std::size_t i = 0; endsWithEpub && i < 5; ++i)
-        endsWithEpub = lower(target[target.size() - 5 + i]) == u".epub"[i];
-    if (endsWithEpub) target.resize(target.size() - 5);
-    return target + u".txt";
-}
 
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLineOptions options;

@@ -26,10 +26,6 @@ enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 // The options, or nothing with the reason in error.
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-// The target that the dialog would propose: a final ".epub" (any case) becomes ".txt", else
-// ".txt" is appended.
-std::u16string DeriveTargetPath(std::u16string_view source);
-
 // Converts every book; progress lines (when asked for) and the summary go to out, errors to err.
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
 

@@ -16,7 +16,7 @@
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "chapter/ReadChapterText.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static ScratchFolder scratch;

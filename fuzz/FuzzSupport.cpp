@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace fs = std::filesystem;
 

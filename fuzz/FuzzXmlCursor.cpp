@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/XmlCursor.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

@@ -2,23 +2,18 @@
 
 #include <utility>
 
+#include "text/Ascii.h"
+
 // The parts of the code page services that are the same on every system.
 
 namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace
 
 int AnsiCodePageForLocale(std::string_view locale) {
-    std::string l = Lower(locale);
+    std::string l = ToLowerAscii(locale);
     static constexpr std::pair<std::string_view, int> kPrefixes[] = {
         {"zh_tw", 950}, {"zh_hk", 950}, {"zh_mo", 950}, {"zh", 936}, {"ja", 932}, {"ko", 949}, {"th", 874},
         {"vi", 1258},   {"el", 1253},   {"tr", 1254},   {"he", 1255}, {"iw", 1255}, {"ar", 1256}, {"fa", 1256},

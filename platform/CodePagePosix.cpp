@@ -7,18 +7,12 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/Utf.h"
+#include "text/Ascii.h"
+#include "text/Utf.h"
 
 namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 const char* IconvNameOfCodePage(int codePage) {
     switch (codePage) {
@@ -97,7 +91,7 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage) {
 }
 
 std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name) {
-    std::string n = Lower(name);
+    std::string n = ToLowerAscii(name);
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
     if (n.empty()) return std::nullopt;
     if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);

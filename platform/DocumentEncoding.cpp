@@ -3,21 +3,10 @@
 #include <optional>
 
 #include "platform/CodePage.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Position of needle in haystack, compared without regard to ASCII case.
-std::size_t FindIgnoringCase(std::string_view haystack, std::string_view needle, std::size_t from = 0) {
-    for (std::size_t i = from; i + needle.size() <= haystack.size(); ++i) {
-        std::size_t k = 0;
-        while (k < needle.size() && LowerAscii(haystack[i + k]) == needle[k]) ++k;
-        if (k == needle.size()) return i;
-    }
-    return std::string_view::npos;
-}
 
 // The value after "name" and optional blanks, '=' and optional quotes; empty when malformed.
 std::string ValueAfter(std::string_view text, std::size_t pos) {
@@ -42,16 +31,16 @@ std::string XmlDeclarationEncoding(std::string_view head) {
     if (head.substr(start, 5) != "<?xml") return {};
     std::size_t end = head.find("?>", start);
     std::string_view decl = head.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    std::size_t at = FindIgnoringCase(decl, "encoding");
+    std::size_t at = FindIgnoringAsciiCase(decl, "encoding");
     return at == std::string_view::npos ? std::string{} : ValueAfter(decl, at + 8);
 }
 
 std::string MetaCharset(std::string_view head) {
-    for (std::size_t meta = FindIgnoringCase(head, "<meta"); meta != std::string_view::npos;
-         meta = FindIgnoringCase(head, "<meta", meta + 5)) {
+    for (std::size_t meta = FindIgnoringAsciiCase(head, "<meta"); meta != std::string_view::npos;
+         meta = FindIgnoringAsciiCase(head, "<meta", meta + 5)) {
         std::size_t end = head.find('>', meta);
         std::string_view tag = head.substr(meta, end == std::string_view::npos ? std::string_view::npos : end - meta);
-        std::size_t at = FindIgnoringCase(tag, "charset");
+        std::size_t at = FindIgnoringAsciiCase(tag, "charset");
         if (at != std::string_view::npos) {
             std::string value = ValueAfter(tag, at + 7);
             if (!value.empty()) return value;

@@ -6,31 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Utf.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
 
 bool Exists(const std::string& native) {
     struct stat st;
     return lstat(native.c_str(), &st) == 0;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string FoldedAscii(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return folded;
 }
 
 // The name in folder that equals name without regard to ASCII case; empty when none does.
@@ -113,7 +96,7 @@ std::string NativePathResolver::Resolve(std::string_view native) {
     return ResolveComponents(native, [this](const std::string& folder, std::string_view name) {
         const Names* names = Listing(folder);
         if (!names) return std::string();
-        auto found = names->find(FoldedAscii(name));
+        auto found = names->find(ToLowerAscii(name));
         return found == names->end() ? std::string() : found->second;
     });
 }
@@ -125,7 +108,7 @@ void NativePathResolver::NoteCreated(std::string_view native) {
     struct stat st;
     if (name.empty() || stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return;
     auto listed = listings_.find({st.st_dev, st.st_ino});
-    if (listed != listings_.end()) listed->second.emplace(FoldedAscii(name), std::string(name));
+    if (listed != listings_.end()) listed->second.emplace(ToLowerAscii(name), std::string(name));
 }
 
 // The folder's names by their folded form, read once per folder; the first of several names
@@ -139,7 +122,7 @@ const NativePathResolver::Names* NativePathResolver::Listing(const std::string& 
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
     if (!dir) return nullptr;
     Names names;
-    while (dirent* entry = readdir(dir.get())) names.emplace(FoldedAscii(entry->d_name), entry->d_name);
+    while (dirent* entry = readdir(dir.get())) names.emplace(ToLowerAscii(entry->d_name), entry->d_name);
     return &listings_.emplace(key, std::move(names)).first->second;
 }
 

@@ -4,8 +4,8 @@
 
 #include "platform/DocumentEncoding.h"
 #include "platform/FileSystem.h"
-#include "platform/HtmlEntities.h"
-#include "platform/Utf.h"
+#include "text/HtmlEntities.h"
+#include "text/Utf.h"
 #include "platform/XmlParse.h"
 
 struct XmlCursor::Document {

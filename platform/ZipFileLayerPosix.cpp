@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/NativePath.h"
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace {
 

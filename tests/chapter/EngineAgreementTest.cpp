@@ -15,7 +15,7 @@
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ReadChapterText.h"
-#include "platform/HtmlEntities.h"
+#include "text/HtmlEntities.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;

@@ -11,18 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(DeriveTargetPath, ReplacesAFinalEpubElseAppends) {
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"/books/Novel.epub", u"/books/Novel.txt"},
-        {u"/books/Novel.EPub", u"/books/Novel.txt"},
-        {u"/books/Novel", u"/books/Novel.txt"},
-        {u"/books/Novel.epub.zip", u"/books/Novel.epub.zip.txt"},
-        {u".epub", u".txt"},
-        {u"epub", u"epub.txt"},
-    };
-    for (const auto& [source, target] : cases) EXPECT_EQ(DeriveTargetPath(source), target) << U8(source);
-}
-
 TEST(ParseCommandLine, AcceptsTheDocumentedFormsOnly) {
     std::string error;
     auto single = ParseCommandLine({"--no-book-info", "--chapter-titles", "--speed", "a.epub", "out.txt"}, error);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,5 @@
-#include "platform/StyleCascade.h"
+#include "html/StyleCascade.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 
@@ -99,9 +100,5 @@ std::vector<std::uint32_t> PageStyles::Candidates(MarkupNodeId element) const {
 
 // Type selectors match HTML names in any case, XML names exactly.
 std::u16string PageStyles::Key(std::u16string_view type) const {
-    std::u16string key(type);
-    if (!tree_.caseSensitiveNames)
-        for (char16_t& c : key)
-            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    return key;
+    return tree_.caseSensitiveNames ? std::u16string(type) : ToLowerAscii(type);
 }

@@ -12,8 +12,5 @@ std::optional<char32_t> LookupHtmlEntity(std::u16string_view name);
 // Code point of the text between '&' and ';': "#233", "#xE9", "apos" or an HTML 4.01 name.
 std::optional<char32_t> LookupReference(std::u16string_view body);
 
-// Appends a code point as one UTF-16 unit or a surrogate pair.
-void AppendCodePoint(std::u16string& out, char32_t codePoint);
-
 // Replaces every known reference; any other '&' (unknown name, bad number, no ';') stays as written.
 std::u16string DecodeReferences(std::u16string_view text);

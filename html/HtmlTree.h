@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/MarkupTree.h"
+#include "html/MarkupTree.h"
 
 // Browsers stop nesting elements at this depth, so deeper pages cannot read as they do.
 inline constexpr std::size_t kMaxHtmlNestingDepth = 512;

@@ -2,11 +2,12 @@
 // Upper and lower case for text-transform: the C library's simple one-to-one mappings of the
 // characters of the Basic Multilingual Plane.
 
+#include <cstdint>
 #include <locale>
 #include <string>
 #include <string_view>
 
-#include "platform/BoxStyle.h"
+enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
 
 class CaseMapping {
 public:

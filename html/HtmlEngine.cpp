@@ -1,14 +1,14 @@
-#include "platform/HtmlEngine.h"
+#include "html/HtmlEngine.h"
 
 #include <new>
 #include <vector>
 
-#include "platform/BoxStyle.h"
-#include "platform/HtmlTree.h"
-#include "platform/MarkupTree.h"
-#include "platform/RenderedText.h"
-#include "platform/Utf.h"
-#include "platform/XhtmlTree.h"
+#include "html/BoxStyle.h"
+#include "html/HtmlTree.h"
+#include "html/MarkupTree.h"
+#include "html/RenderedText.h"
+#include "text/Utf.h"
+#include "html/XhtmlTree.h"
 
 namespace {
 

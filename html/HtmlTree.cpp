@@ -1,4 +1,4 @@
-#include "platform/HtmlTree.h"
+#include "html/HtmlTree.h"
 
 #include <gumbo.h>
 
@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/HtmlNesting.h"
-#include "platform/Utf.h"
+#include "html/HtmlNesting.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 namespace {
 
@@ -77,13 +78,6 @@ MarkupNamespace NamespaceOf(GumboNamespaceEnum ns) {
     return MarkupNamespace::Other;
 }
 
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
 // The element's name as the parser normalised it: lower case, SVG names in their own case.
 std::string ElementName(const GumboElement& element) {
     GumboStringPiece original = element.original_tag;
@@ -91,7 +85,7 @@ std::string ElementName(const GumboElement& element) {
     if (element.tag_namespace == GUMBO_NAMESPACE_SVG && original.length > 0)
         if (const char* svgName = gumbo_normalize_svg_tagname(&original)) return svgName;
     if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
-    return LowerAscii({original.data, original.length});
+    return ToLowerAscii(std::string_view(original.data, original.length));
 }
 
 bool AddElement(MarkupTree& tree, const GumboNode& from, MarkupNodeId parent, MarkupNodeId& id) {

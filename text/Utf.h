@@ -4,6 +4,23 @@
 #include <string>
 #include <string_view>
 
+// Writes a code point as one UTF-16 unit or a surrogate pair at to; the position after them.
+inline char16_t* WriteUtf16(char16_t* to, char32_t cp) {
+    if (cp < 0x10000) {
+        *to++ = static_cast<char16_t>(cp);
+    } else {
+        cp -= 0x10000;
+        *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+    return to;
+}
+
+inline void AppendCodePoint(std::u16string& out, char32_t cp) {
+    char16_t units[2];
+    out.append(units, WriteUtf16(units, cp));
+}
+
 // Decodes UTF-8; each malformed sequence (bad structure, overlong form, surrogate, > U+10FFFF)
 // becomes one U+FFFD and decoding goes on, as the Windows UTF-8 decoder does.
 std::u16string Utf8ToUtf16(std::string_view bytes);

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/MarkupTree.h"
+#include "html/MarkupTree.h"
 
 // Fills tree from UTF-8 markup. False, with tree in an unspecified state, when the markup is not
 // well-formed the way a browser's XML parser sees it: it fails ParseWellFormedXml, holds a

@@ -1,4 +1,5 @@
-#include "platform/HtmlNesting.h"
+#include "html/HtmlNesting.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -209,13 +210,11 @@ private:
     std::vector<std::string> formatting_;  // an empty entry is a marker
 };
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 std::string ReadName(std::string_view html, std::size_t& i) {
     std::string name;
-    while (i < html.size() && !IsTagSpace(html[i]) && html[i] != '/' && html[i] != '>') name += Lower(html[i++]);
+    while (i < html.size() && !IsTagSpace(html[i]) && html[i] != '/' && html[i] != '>') name += ToLowerAscii(html[i++]);
     return name;
 }
 
@@ -240,7 +239,7 @@ std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 2)) {
         if (at + 2 + name.size() > html.size()) break;
         bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) same = Lower(html[at + 2 + k]) == name[k];
+        for (std::size_t k = 0; k < name.size() && same; ++k) same = ToLowerAscii(html[at + 2 + k]) == name[k];
         if (same) return at;
     }
     return html.size();

@@ -1,12 +1,12 @@
-#include "platform/XhtmlTree.h"
+#include "html/XhtmlTree.h"
 
 #include <pugixml.hpp>
 
 #include <string>
 #include <vector>
 
-#include "platform/HtmlEntities.h"
-#include "platform/Utf.h"
+#include "text/HtmlEntities.h"
+#include "text/Utf.h"
 #include "platform/XmlParse.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/MarkupTree.h"
+#include "html/MarkupTree.h"
 
 enum class CssProperty : std::uint8_t { Display, WhiteSpace, TextTransform, Visibility, Float, Position };
 inline constexpr int kCssPropertyCount = 6;

@@ -1,4 +1,4 @@
-#include "platform/Utf.h"
+#include "text/Utf.h"
 
 #include <cstdint>
 #include <cstring>
@@ -98,13 +98,8 @@ std::size_t DecodeBlock(std::string_view bytes, std::size_t& i, char16_t (&block
         if (len == 0) {
             *to++ = u'\uFFFD';
             i += MalformedSpan(bytes, i);
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *to++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *to++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            i += len;
         } else {
-            *to++ = static_cast<char16_t>(cp);
+            to = WriteUtf16(to, cp);
             i += len;
         }
     }

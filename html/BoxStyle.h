@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/MarkupTree.h"
+#include "html/CaseMapping.h"
+#include "html/MarkupTree.h"
 
 enum class BoxDisplay : std::uint8_t {
     None,          // not rendered, nor anything inside
@@ -20,8 +21,6 @@ enum class BoxDisplay : std::uint8_t {
 };
 
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap, Pre, PreWrap, PreLine, BreakSpaces };
-
-enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
 
 // Elements whose rendered text follows rules of their own.
 enum class BoxKind : std::uint8_t {

@@ -1,4 +1,5 @@
-#include "platform/StyleSheet.h"
+#include "html/StyleSheet.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -11,17 +12,10 @@ constexpr int kMaxAncestorSteps = 1024;
 bool IsCssSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool IsNameChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
+    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == u'-' ||
            c == u'_' || c >= 0x80;
 }
 
-char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-std::u16string Lower(std::u16string_view s) {
-    std::u16string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
-    return out;
-}
 
 std::u16string_view Trim(std::u16string_view s) {
     while (!s.empty() && IsCssSpace(s.front())) s.remove_prefix(1);
@@ -94,8 +88,8 @@ bool PropertyOf(std::u16string_view name, CssProperty& property) {
 bool ParseDeclaration(std::u16string_view text, CssDeclaration& declaration) {
     std::size_t colon = text.find(u':');
     if (colon == std::u16string_view::npos) return false;
-    if (!PropertyOf(Lower(Trim(text.substr(0, colon))), declaration.property)) return false;
-    std::u16string value = Lower(Trim(text.substr(colon + 1)));
+    if (!PropertyOf(ToLowerAscii(Trim(text.substr(0, colon))), declaration.property)) return false;
+    std::u16string value = ToLowerAscii(Trim(text.substr(colon + 1)));
     std::size_t bang = value.find(u'!');
     if (bang != std::u16string::npos) {
         std::u16string_view flag = Trim(std::u16string_view(value).substr(bang + 1));
@@ -183,9 +177,7 @@ void AddRules(std::u16string_view prelude, std::u16string_view block, std::vecto
 
 bool EqualNames(std::u16string_view a, std::u16string_view b, bool caseSensitive) {
     if (caseSensitive) return a == b;
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 bool CompoundMatches(const CssCompound& compound, const MarkupTree& tree, MarkupNodeId element) {

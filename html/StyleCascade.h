@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/MarkupTree.h"
-#include "platform/StyleSheet.h"
+#include "html/MarkupTree.h"
+#include "html/StyleSheet.h"
 
 // The winning value of each supported property, where any declaration applies.
 struct CascadedValues {

@@ -1,7 +1,7 @@
 // Markup in, body text out. Each expected text is what Chromium gives for document.body.innerText
 // of the same page (XHTML pages served as application/xhtml+xml), line feeds written as "\n".
 
-#include "platform/HtmlEngine.h"
+#include "html/HtmlEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxStyle.h"
-#include "platform/MarkupTree.h"
+#include "html/BoxStyle.h"
+#include "html/MarkupTree.h"
 
 // styles holds one entry per node of tree, as ComputeBoxStyles gives them. An element that is
 // not rendered gives its text content.

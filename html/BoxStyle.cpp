@@ -1,9 +1,9 @@
-#include "platform/BoxStyle.h"
+#include "html/BoxStyle.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/StyleCascade.h"
+#include "html/StyleCascade.h"
 
 namespace {
 

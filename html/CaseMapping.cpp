@@ -1,4 +1,4 @@
-#include "platform/CaseMapping.h"
+#include "html/CaseMapping.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,5 @@
-#include "platform/MarkupTree.h"
+#include "html/MarkupTree.h"
+#include "text/Ascii.h"
 
 #include <limits>
 
@@ -47,10 +48,5 @@ bool HasAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_v
 bool AttributeIs(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
                  std::u16string_view lowerCase) {
     std::u16string_view value;
-    if (!FindAttribute(tree, element, name, value) || value.size() != lowerCase.size()) return false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        char16_t c = value[i] >= u'A' && value[i] <= u'Z' ? static_cast<char16_t>(value[i] + 32) : value[i];
-        if (c != lowerCase[i]) return false;
-    }
-    return true;
+    return FindAttribute(tree, element, name, value) && EqualsIgnoringAsciiCase(value, lowerCase);
 }

@@ -1,4 +1,6 @@
-#include "platform/HtmlEntities.h"
+#include "text/HtmlEntities.h"
+#include "text/Utf.h"
+#include "text/Ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -77,16 +79,6 @@ constexpr std::array<NamedEntity, 252> kEntities{{
     {"yuml", 0x00FF}, {"zeta", 0x03B6}, {"zwj", 0x200D}, {"zwnj", 0x200C},
 }};
 
-bool IsHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-int HexValue(char16_t c) {
-    if (c <= u'9') return c - u'0';
-    if (c >= u'a') return c - u'a' + 10;
-    return c - u'A' + 10;
-}
-
 // Value of "#123" or "#x1F" (without & and ;), or nothing when it is not a valid code point.
 std::optional<char32_t> NumericReference(std::u16string_view body) {
     if (body.size() < 2 || body[0] != u'#') return std::nullopt;
@@ -98,7 +90,7 @@ std::optional<char32_t> NumericReference(std::u16string_view body) {
         char16_t c = body[i];
         int digit;
         if (hex) {
-            if (!IsHexDigit(c)) return std::nullopt;
+            if (HexValue(c) < 0) return std::nullopt;
             digit = HexValue(c);
         } else {
             if (c < u'0' || c > u'9') return std::nullopt;
@@ -130,16 +122,6 @@ std::optional<char32_t> LookupReference(std::u16string_view body) {
     if (!body.empty() && body[0] == u'#') return NumericReference(body);
     if (body == u"apos") return U'\'';
     return LookupHtmlEntity(body);
-}
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-    if (cp >= 0x10000) {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(cp));
-    }
 }
 
 std::u16string DecodeReferences(std::u16string_view text) {

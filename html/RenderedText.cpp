@@ -1,11 +1,12 @@
-#include "platform/RenderedText.h"
+#include "html/RenderedText.h"
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "platform/CaseMapping.h"
-#include "platform/HtmlEntities.h"
+#include "html/CaseMapping.h"
+#include "text/HtmlEntities.h"
+#include "text/Utf.h"
 
 namespace {
 
