@@ -16,8 +16,9 @@ namespace {
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
+// Both separators count, as everywhere in the core (and on Windows both are separators).
 std::string FileNameOf(const std::string& path) {
-    std::size_t cut = path.find_last_of('/');
+    std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
@@ -32,7 +33,7 @@ std::vector<Job> PlanJobs(const CommandLineOptions& options) {
         std::string target = options.target;
         if (!options.outputFolder.empty()) {
             std::string name = Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(FileNameOf(book))));
-            target = options.outputFolder + (options.outputFolder.back() == '/' ? "" : "/") + name;
+            target = options.outputFolder + (options.outputFolder.back() == '/' || options.outputFolder.back() == '\\' ? "" : "/") + name;
         } else if (target.empty()) {
             target = Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book)));
         }
