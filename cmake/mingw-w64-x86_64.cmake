@@ -42,3 +42,6 @@ find_program(PLAINLEAF_WINE NAMES wine wine64)
 if(PLAINLEAF_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PLAINLEAF_WINE})
 endif()
+
+# zlib linked in as well, not as zlib1.dll.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -152,7 +152,8 @@ if ! stamp_ok minizip "$version"; then
   build_c_library minizip "-I$src" -- "$src"/ioapi.c "$src"/unzip.c "$src"/zip.c "$src"/mztools.c "$src"/iowin32.c
   mkdir -p "$prefix/include/minizip"
   cp "$src"/{ioapi,unzip,zip,mztools,crypt,iowin32}.h "$prefix/include/minizip/"
-  write_pc minizip "${version%%-*}" "-I\${includedir} -I\${includedir}/minizip" "-lminizip -lz"
+  # zlib comes through ZLIB::ZLIB (the static libz.a); "-lz" here would pick zlib1.dll.
+  write_pc minizip "${version%%-*}" "-I\${includedir} -I\${includedir}/minizip" "-lminizip"
   stamp minizip "$version"
 fi
 
