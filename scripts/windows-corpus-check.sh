@@ -20,6 +20,9 @@ linux_cli=$(find_program "$linux_build" plainleaf-cli)
 windows_cli=$(find "$win_build" -name plainleaf-cli.exe -type f -not -path '*/CMakeFiles/*' | head -n 1)
 [ -n "$linux_cli" ] && [ -n "$windows_cli" ] || { echo "plainleaf-cli not built" >&2; exit 1; }
 
+# Books whose chapters are in the ANSI code page (GBK ones among them) decode alike only under the
+# same one: both programs run in a Chinese locale, where each takes 936.
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$corpus"/*.epub "$work/"
