@@ -12,7 +12,11 @@ namespace {
 // GBK is a subset of GB18030, which also decodes the four-byte sequences that books use.
 constexpr UINT kGb18030 = 54936;
 
-UINT SystemCodePage(int codePage) { return codePage == 936 ? kGb18030 : static_cast<UINT>(codePage); }
+// Where GB18030 is missing (Wine has none), GBK itself.
+UINT SystemCodePage(int codePage) {
+    if (codePage == 936 && IsValidCodePage(kGb18030)) return kGb18030;
+    return static_cast<UINT>(codePage);
+}
 
 // Decodes one stretch; false when some sequence in it does not decode.
 bool DecodeStrict(std::string_view bytes, UINT codePage, std::u16string& out) {

@@ -1,6 +1,8 @@
 // What only Windows has: names it cannot hold, long paths, the work root, targets it refuses,
 // and the ANSI code page of a Chinese system.
 #include <windows.h>
+// windows.h still carries a Win16 macro named like the file service.
+#undef GetFreeSpace
 
 #include <gtest/gtest.h>
 
