@@ -21,8 +21,9 @@ constexpr std::string_view kStandardOutput = "-";
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
+// Both separators count, as everywhere in the core (and on Windows both are separators).
 std::string FileNameOf(const std::string& path) {
-    std::size_t cut = path.find_last_of('/');
+    std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 

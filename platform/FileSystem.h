@@ -56,7 +56,11 @@ public:
     bool Restore() const;
 
 private:
+#ifdef _WIN32
+    std::u16string folder_;
+#else
     int fd_;
+#endif
 };
 
 bool SetCurrentFolder(std::u16string_view path);
@@ -85,9 +89,13 @@ public:
     void Close();
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
     bool CreateAt(const std::string& native);
 
     int fd_ = -1;
+#endif
     bool readOnly_ = false;
     std::optional<std::time_t> writeTime_;
 };
@@ -109,6 +117,7 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path);
 // The time of a local calendar date and time (as DOS file times are recorded).
 std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second);
 
-// The folder for work folders: $XDG_CACHE_HOME/plainleaf, else $HOME/.cache/plainleaf, made
-// (mode 0700) when missing; empty when neither gives an absolute path or it cannot be made.
+// The folder for work folders, made when missing; empty when it cannot be made. On Windows
+// %LOCALAPPDATA%\Plainleaf\work; elsewhere $XDG_CACHE_HOME/plainleaf, else
+// $HOME/.cache/plainleaf (mode 0700), empty when neither gives an absolute path.
 std::u16string GetWorkRoot();
