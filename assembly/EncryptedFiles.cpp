@@ -4,6 +4,7 @@
 #include "book/EpubBook.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ std::u16string CipherUri(XmlCursor& cursor, std::u16string_view prefix) {
 
 EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) {
     XmlCursor cursor;
-    if (book.workFolder.empty() || !cursor.LoadFile(book.workFolder + u"\\META-INF\\encryption.xml")) return;
+    if (book.workFolder.empty() || !cursor.LoadFile(JoinPath(book.workFolder, u"META-INF\\encryption.xml"))) return;
     for (std::u16string_view prefix : kPrefixes) {
         cursor.ResetPosition();
         while (cursor.FindElement(Named(prefix, u"EncryptedData"))) {
             std::u16string uri = CipherUri(cursor, prefix);
             // Member paths are relative to the root of the container.
-            if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
+            if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri)))));
         }
     }
 }

@@ -6,11 +6,11 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/PathText.h"
 
 namespace {
 
-constexpr std::u16string_view kFixedPackagePlaces[] = {u"\\content.opf", u"\\OPS\\content.opf",
-                                                       u"\\OEBPS\\content.opf"};
+constexpr std::u16string_view kFixedPackagePlaces[] = {u"content.opf", u"OPS\\content.opf", u"OEBPS\\content.opf"};
 
 // The book's own text must never make us read a file elsewhere on the machine.
 bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) {
@@ -19,12 +19,12 @@ bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) 
 
 std::u16string PackageFromContainer(const std::u16string& workFolder) {
     XmlCursor cursor;
-    if (!cursor.LoadFile(workFolder + u"\\META-INF\\container.xml")) return {};
+    if (!cursor.LoadFile(JoinPath(workFolder, u"META-INF\\container.xml"))) return {};
     if (!cursor.FindElement(u"rootfiles") || !cursor.EnterElement()) return {};
     if (!cursor.FindElement(u"rootfile") || !cursor.EnterElement()) return {};
     std::u16string value = cursor.GetAttribute(u"full-path");
     if (value.empty()) return {};
-    std::u16string joined = workFolder + u"\\" + value;
+    std::u16string joined = JoinPath(workFolder, value);
     return ExistsInside(joined, workFolder) ? joined : std::u16string();
 }
 
@@ -32,7 +32,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
     std::u16string path = PackageFromContainer(workFolder);
     for (std::u16string_view place : kFixedPackagePlaces) {
         if (!path.empty()) break;
-        std::u16string candidate = workFolder + std::u16string(place);
+        std::u16string candidate = JoinPath(workFolder, place);
         if (ExistsInside(candidate, workFolder)) path = candidate;
     }
     if (path.empty()) path = FindFileInTree(workFolder, u"content.opf");
@@ -44,7 +44,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
 }
 
 std::u16string FindNavigation(const std::u16string& workFolder, const std::u16string& contentFolder) {
-    std::u16string path = contentFolder + u"\\toc.ncx";
+    std::u16string path = JoinPath(contentFolder, u"toc.ncx");
     if (ExistsInside(path, workFolder)) return path;
     path = FindFileInTree(workFolder, u"toc.ncx");
     if (path.empty()) path = FindFileInTree(workFolder, u".ncx");
@@ -61,8 +61,7 @@ struct ListingLevel {
 
 bool LocatePackageFiles(EpubBook& book) {
     book.packagePath = FindPackage(book.workFolder);
-    std::size_t cut = book.packagePath.rfind(u'\\');
-    if (!book.packagePath.empty() && cut != std::u16string::npos) book.contentFolder = book.packagePath.substr(0, cut);
+    if (LastPathSeparator(book.packagePath) != std::u16string::npos) book.contentFolder = FolderOf(book.packagePath);
     book.navPath = FindNavigation(book.workFolder, book.contentFolder);
     // A book with only an XHTML navigation document still converts; its title block is then empty.
     return !book.packagePath.empty();
@@ -82,9 +81,7 @@ std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view te
             continue;
         }
         const FolderEntry& entry = level.entries[level.next++];
-        std::u16string full = level.folder;
-        if (full.empty() || (full.back() != u'\\' && full.back() != u'/')) full += u'\\';
-        full += entry.name;
+        std::u16string full = JoinPath(level.folder, entry.name);
         if (entry.isFolder)
             enter(std::move(full));
         else if (full.find(text) != std::u16string::npos)
