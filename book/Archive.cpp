@@ -165,7 +165,7 @@ void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFo
 }
 
 // Copies the open member's data into file, never more than its declared size nor the budget.
-bool CopyMember(ArchiveReader* r, const ArchiveItem& item, OutputFile& file) {
+bool CopyMember(ArchiveReader* r, const ArchiveItem& item, ExtractedFile& file) {
     std::vector<char> buffer(kCopyBufferSize);
     std::uint64_t written = 0;
     for (;;) {
@@ -256,7 +256,7 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
     }
     std::u16string_view folder = FolderOf(name);
     if (!folder.empty()) CreateFolderChainWith(reader->names, reader->rootFolder, folder);
-    OutputFile file;
+    ExtractedFile file;
     if (!file.Create(name, reader->names)) return false;
     file.SetReadOnly((item.attributes & kAttributeReadOnly) != 0);
     // ReadItem left the reading state at this member and has already claimed its data range.

@@ -1,8 +1,9 @@
+#include "book/LocatePackage.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "book/EpubBook.h"
-#include "book/PrepareBook.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"

@@ -5,6 +5,7 @@
 
 #include "book/Archive.h"
 #include "book/EpubBook.h"
+#include "book/LocatePackage.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "text/PathText.h"

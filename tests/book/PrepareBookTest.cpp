@@ -1,3 +1,4 @@
+#include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
 
 #include <gtest/gtest.h>
