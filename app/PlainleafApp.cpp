@@ -21,8 +21,7 @@ void CPlainleafApp::PrepareDesktop() {
 }
 
 bool CPlainleafApp::InitInstance() {
-    // Common controls, the control container and a settings key have no counterpart here, and
-    // no help file belongs to the program, so F1 is left to the desktop.
+    // What the Windows start-up does besides: README, "Linux differences".
     PrepareDesktop();
     CPlainleafDlg dlg;
     dlg.exec();  // its result is not looked at
