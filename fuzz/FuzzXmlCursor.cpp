@@ -26,8 +26,8 @@ constexpr std::u16string_view kNames[] = {
 };
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
-const ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+const TempFolder& Scratch() {
+    static TempFolder folder("plainleaf-fuzz");
     return folder;
 }
 
