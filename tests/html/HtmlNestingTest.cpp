@@ -51,6 +51,8 @@ TEST(HtmlNesting, NeverSaysLessThanTheParserBuilds) {
         {"tables with implied parts", Repeat("<table><tr><td>", 60)},
         {"tables with captions and cells", Repeat("<table><caption><table><tbody><tr><th>", 30)},
         {"stray end tags", Repeat("<div></span></p></td>", 100)},
+        {"end tag without a name hiding a raw-text start tag", "</ <style>" + Repeat("<div>", 100)},
+        {"end tag without a name hiding tags", Repeat("</ <div>x", 50) + "</>" + Repeat("<p><b>", 30)},
         {"stray end tags making elements", Repeat("<section></p></br>", 100) + "</p></br></p>"},
         {"end tag of a formatting element out of order", Repeat("<b><div></b>", 80)},
         {"anchor inside anchor", Repeat("<a href=x><div>", 80)},
