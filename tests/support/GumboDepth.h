@@ -1,6 +1,6 @@
 #pragma once
 // The depth of the tree that gumbo builds for a page: what the nesting estimate must never fall
-// short of. Shared by the nesting test and the engine's fuzz target.
+// short of (tests/html/HtmlNestingTest.cpp).
 
 #include <gumbo.h>
 
