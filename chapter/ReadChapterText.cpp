@@ -33,15 +33,9 @@ std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
     return ReadFileBytes(path, kMaxChapterBytes);
 }
 
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string text((bytes.size() + 1) / 2, u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char16_t byte = static_cast<unsigned char>(bytes[i]);
-        text[i / 2] |= (i % 2 == 0) ? byte : static_cast<char16_t>(byte << 8);
-    }
-    if (!text.empty()) text.erase(0, 1);  // the byte-order mark
-    if (bigEndian) SwapByteOrder(text);
-    return text;
+// After the byte-order mark. A last odd byte is kept as a unit of its own.
+std::u16string DecodeUtf16(std::string_view bytes, ByteOrder order) {
+    return Utf16BytesToUnits(bytes.substr(std::min<std::size_t>(bytes.size(), 2)), order, OddFinalByte::PaddedWithZero);
 }
 
 // Producers do declare GBK, Big5 or Shift_JIS chapters; the declaration reads them right whatever
@@ -134,8 +128,8 @@ std::u16string ReadChapterText(std::u16string_view path) {
     if (!bytes) return {};
     switch (ClassifyTextBytes(*bytes)) {
         case TextFileKind::Unreadable: return {};
-        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, false));
-        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, true));
+        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::LittleEndian));
+        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::BigEndian));
         case TextFileKind::Utf8: {
             if (bytes->size() <= 3) return {};
             std::string_view view(*bytes);

@@ -16,14 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kContainer =
-    "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>";
-
 // A book whose package document has the given metadata, manifest items and spine idrefs, with
 // the given files below OEBPS.
 std::vector<ZipMember> Book(const std::string& metadata, const std::string& manifest, const std::string& spine,
                             const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", kContainer}};
+    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", ContainerXml()}};
     std::string spineXml;
     std::size_t from = 0;
     while (from < spine.size()) {
@@ -41,10 +38,8 @@ std::vector<ZipMember> Book(const std::string& metadata, const std::string& mani
 
 class ConvertBookTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", temp.path().c_str()};
-    void SetUp() override { ConversionMode = SpeedFirst; }
-    void TearDown() override { ConversionMode = AccuracyFirst; }
+    ScratchWorkRoot temp;
+    ScopedConversionMode speedFirst{SpeedFirst};
 
     std::u16string Convert(const std::vector<ZipMember>& members, bool info = false, bool titles = false) {
         WriteZip(temp / "Book.epub", members);
@@ -136,10 +131,9 @@ TEST_F(ConvertBookTest, FailsWhenTheBookCannotBePrepared) {
 // Every corpus book, both ways: text comes out, every chapter's text is in it, nothing is
 // garbled that was not garbled in the book, and the file has the defined layout.
 TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
-    TempFolder temp;
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
+    ScratchWorkRoot temp;
     for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
-        ConversionMode = mode;
+        ScopedConversionMode guard(mode);
         for (const auto& entry : fs::directory_iterator(PLAINLEAF_CORPUS_DIR)) {
             if (entry.path().extension() != ".epub") continue;
             std::string name = entry.path().filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
@@ -168,7 +162,6 @@ TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
             EXPECT_EQ(ReadBytes(temp / "out.txt").substr(0, 2), "\xFF\xFE") << name;
         }
     }
-    ConversionMode = AccuracyFirst;
 }
 
 }  // namespace
