@@ -6,6 +6,7 @@
 
 #include "assembly/ChapterPath.h"
 #include "assembly/EncryptedFiles.h"
+#include "assembly/NavDocumentTitles.h"
 #include "assembly/NavigationTitles.h"
 #include "assembly/PackageDocument.h"
 #include "assembly/SpineItems.h"
@@ -99,13 +100,20 @@ bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxU
     return anyText;
 }
 
+// The NCX when the book has one, else the EPUB 3 navigation document.
+void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text) {
+    std::u16string navDocument = book.navPath.empty() ? FindNavDocument(book) : std::u16string();
+    if (navDocument.empty()) AppendNavigationTitles(book, cursor, text);
+    else AppendNavDocumentTitles(book, navDocument, text);
+}
+
 std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits) {
     if (!PrepareBook(book)) return {};
     XmlCursor cursor;
     ReadPackageDocument(book, cursor);
     std::u16string text;
     if (withBookInfo) AppendBookInformation(book, text);
-    if (withChapterTitles) AppendNavigationTitles(book, cursor, text);
+    if (withChapterTitles) AppendChapterTitles(book, cursor, text);
     if (text.size() > maxUnits || !AppendChapters(book, text, maxUnits)) return {};
     return text;
 }

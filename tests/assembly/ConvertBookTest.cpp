@@ -202,6 +202,54 @@ TEST_F(ConvertBookTest, FailsWhenNoChapterGivesText) {
               u"书名：T\r\n\r\n\r\n" + MarkupToText(u" \r\n", SpeedFirst) + u"\r\n\r\nB\r\n\r\n");
 }
 
+// A book with the given navigation document and no NCX.
+std::vector<ZipMember> NavOnlyBook(const std::string& properties, const std::string& nav) {
+    auto members = Book("<dc:title>Book &amp; Title</dc:title><dc:creator>Author</dc:creator>",
+                        "<item id='n' href='nav.xhtml' properties='" + properties + "'/><item id='a' href='a.x'/>",
+                        "a", {{"nav.xhtml", nav}, {"a.x", "A"}});
+    std::erase_if(members, [](const ZipMember& m) { return m.name.ends_with(".ncx"); });
+    return members;
+}
+
+std::string NavDocument(const std::string& navs) {
+    return "<?xml version='1.0' encoding='utf-8'?>\n<!DOCTYPE html>\n<html xmlns='http://www.w3.org/1999/xhtml' "
+           "xmlns:epub='http://www.idpf.org/2007/ops'><head><title>Contents</title></head><body>" +
+           navs + "</body></html>";
+}
+
+TEST_F(ConvertBookTest, ListsChapterTitlesOfANavigationDocument) {
+    const std::string nav = NavDocument(
+        "<nav epub:type='landmarks'><ol><li><a href='a.x'>Start here</a></li></ol></nav>"
+        "<section><nav epub:type='x toc'><h1>Contents</h1><ol>\n"
+        "  <li><a href='a.x'>Part &amp; <em>One</em></a><ol><li><a href='a.x#1'>Sub-chapter</a></li></ol></li>\n"
+        "  <li><span>Part &#x4E8C;</span><ol><li><a href='a.x#2'>Nested</a></li></ol></li>\n"
+        "  <li><a href='a.x'>  </a></li><li>bare text</li><li><a href='a.x'>\n  Three\n</a></li>\n"
+        "</ol></nav></section>");
+    EXPECT_EQ(Convert(NavOnlyBook("  nav\tscripted ", nav), false, true),
+              u"Book & Title\r\nAuthor\r\nPart & One\r\nPart 二\r\n\n  Three\n\r\n\r\nA\r\n\r\n");
+
+    const std::string firstNav = NavDocument("<nav><ol><li><a href='a.x'>Only</a></li></ol></nav>");
+    EXPECT_EQ(Convert(NavOnlyBook("nav", firstNav), false, true), u"Book & Title\r\nAuthor\r\nOnly\r\n\r\nA\r\n\r\n")
+        << "without a toc nav, the first nav";
+    EXPECT_EQ(Convert(NavOnlyBook("navigation", firstNav), false, true), u"\r\nA\r\n\r\n") << "a token, not a prefix";
+    EXPECT_EQ(Convert(NavOnlyBook("nav", "<html><body><nav><ol><li><a>Open"), false, true), u"\r\nA\r\n\r\n")
+        << "a navigation document that is not well-formed gives the empty block";
+
+    auto both = NavOnlyBook("nav", firstNav);
+    both.push_back({"OEBPS/toc.ncx", "<ncx><navMap><navPoint><navLabel><text>From NCX</text></navLabel></navPoint>"
+                                     "</navMap></ncx>"});
+    EXPECT_EQ(Convert(both, false, true), u"From NCX\r\n\r\nA\r\n\r\n") << "the NCX wins";
+}
+
+TEST_F(ConvertBookTest, ReadsAHugeNavigationDocumentInOnePass) {
+    std::string items;
+    for (int i = 0; i < 100000; ++i) items += "<li><a href='a.x'>C" + std::to_string(i) + "</a></li>";
+    std::u16string text = Convert(NavOnlyBook("nav", NavDocument("<nav epub:type='toc'><ol>" + items + "</ol></nav>")),
+                                  false, true);
+    EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 2 + 100000 + 1 + 2);
+    EXPECT_NE(text.find(u"\r\nC99999\r\n\r\nA"), std::u16string::npos);
+}
+
 TEST_F(ConvertBookTest, FailsWhenTheBookCannotBePrepared) {
     WriteBytes(temp / "Book.epub", "not a zip");
     EpubBook book(U16(temp / "Book.epub"));
