@@ -139,6 +139,18 @@ TEST(HtmlEngine, SeparatesTableCellsWithTabsAndRowsWithLineFeeds) {
     ExpectXhtml(cases);
 }
 
+// Worked out from the innerText rules with MathML Core's display values (mtr a table row, mtd a
+// table cell, the tokens in them blocks of math).
+TEST(HtmlEngine, LaysOutMathMlTablesAsTables) {
+    const Case cases[] = {
+        {"<p>m: <math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mtable><mtr><mtd><mn>1</mn></mtd><mtd><mn>2</mn>"
+         "</mtd></mtr>\n<mtr><mtd><mn>3</mn></mtd><mtd><mrow><mn>4</mn><mo>+</mo><mn>5</mn></mrow></mtd></mtr>"
+         "</mtable></math></p>",
+         "m: \n1\n\t\n2\n\n\n3\n\t\n4\n+\n5"},
+    };
+    ExpectXhtml(cases);
+}
+
 TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
     const Case cases[] = {
         {"<p hidden=\"\">x</p><p>y</p><p>one<span hidden=\"\">two</span>three</p>", "y\n\nonethree"},
