@@ -6,8 +6,10 @@
 
 #include "assembly/ChapterPath.h"
 #include "assembly/EncryptedFiles.h"
+#include "assembly/NavDocumentTitles.h"
 #include "assembly/NavigationTitles.h"
 #include "assembly/PackageDocument.h"
+#include "assembly/SpineItems.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/MarkupToText.h"
@@ -60,33 +62,49 @@ private:
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
 
-// The chapter's markup is let go before its text joins the result, so that a huge chapter is
-// never held three times over (its markup, its text and that text within the result).
-void AppendChapterText(const std::u16string& path, std::u16string& text) {
-    std::u16string plain = MarkupToText(ReadChapterText(path), ConversionMode);
-    text += plain;
+// Space, tab, line breaks, no-break and ideographic spaces: what a page of nothing shows.
+bool IsBlankText(std::u16string_view text) {
+    return text.find_first_not_of(u" \t\r\n\u00A0\u3000") == std::u16string_view::npos;
 }
 
-// Appends every spine chapter. False when there is no text to give: the book has chapter files
-// but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
+// The chapter's markup is let go before its text joins the result, so that a huge chapter is
+// never held three times over (its markup, its text and that text within the result). True when
+// the chapter gave real text.
+bool AppendChapterText(const std::u16string& path, std::u16string& text) {
+    std::u16string plain = MarkupToText(ReadChapterText(path), ConversionMode);
+    text += plain;
+    return !IsBlankText(plain);
+}
+
+// Appends every spine chapter. False when there is no text to give: no chapter gave anything but
+// white space (every one missing, binary, encrypted or blank; ciphertext is no text), or the text
+// outgrows maxUnits.
 bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
     NativePathResolver names;  // nothing changes the work folder while the chapters are read
     EncryptedFiles encrypted(book, names);
     ManifestLookup lookup(book.manifestIds);
-    std::size_t chapters = 0, encryptedChapters = 0;
+    SpineItems items(book);
+    bool anyText = false;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
         if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
-        std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k], names);
-        if (!path.empty()) {
-            ++chapters;
-            if (encrypted.Contains(path)) ++encryptedChapters;
-            else AppendChapterText(path, text);
+        // A picture, a font or a sound in the spine keeps its place but gives no text.
+        std::size_t source = items.TextItem(k);
+        if (source != SpineItems::kBinary && !book.manifestHrefs[source].empty()) {
+            std::u16string path = ResolveChapterPath(book, book.manifestHrefs[source], names);
+            if (!path.empty() && !encrypted.Contains(path) && AppendChapterText(path, text)) anyText = true;
         }
         text += u"\r\n\r\n";
         if (text.size() > maxUnits) return false;
     }
-    return chapters == 0 || encryptedChapters < chapters;
+    return anyText;
+}
+
+// The NCX when the book has one, else the EPUB 3 navigation document.
+void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text) {
+    std::u16string navDocument = book.navPath.empty() ? FindNavDocument(book) : std::u16string();
+    if (navDocument.empty()) AppendNavigationTitles(book, cursor, text);
+    else AppendNavDocumentTitles(book, navDocument, text);
 }
 
 std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits) {
@@ -95,7 +113,7 @@ std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterT
     ReadPackageDocument(book, cursor);
     std::u16string text;
     if (withBookInfo) AppendBookInformation(book, text);
-    if (withChapterTitles) AppendNavigationTitles(book, cursor, text);
+    if (withChapterTitles) AppendChapterTitles(book, cursor, text);
     if (text.size() > maxUnits || !AppendChapters(book, text, maxUnits)) return {};
     return text;
 }

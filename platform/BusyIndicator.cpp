@@ -1,7 +1,7 @@
 #include "platform/BusyIndicator.h"
 
 namespace {
-// Like the application's wait cursor on Windows, one per process.
+// One pair per process: being busy is the application's state, not a window's.
 BusyHook g_begin = nullptr;
 BusyHook g_end = nullptr;
 }  // namespace
