@@ -354,14 +354,36 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
     return static_cast<std::uint64_t>(available.QuadPart);
 }
 
-// %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
-// is ever cleared for a book of the same name.
-std::u16string GetWorkRoot() {
+namespace {
+
+// The user's LocalAppData folder: %LOCALAPPDATA% where the environment names an absolute folder
+// (as it does in every user's session, and where a test or a portable setup points it
+// elsewhere), else the known folder itself.
+std::u16string LocalAppDataFolder() {
+    const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size > 1) {
+        std::wstring value(size, L'\0');
+        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size);
+        value.resize(length < size ? length : 0);
+        const bool absolute = (value.size() >= 3 && value[1] == L':' && (value[2] == L'\\' || value[2] == L'/')) ||
+                              (value.size() >= 2 && value[0] == L'\\' && value[1] == L'\\');
+        if (absolute) return FromWide(value);
+    }
     PWSTR known = nullptr;
     if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &known))) return {};
     std::unique_ptr<wchar_t, void (*)(void*)> owned(known, CoTaskMemFree);
-    std::u16string base = FromWide(known);
+    return FromWide(known);
+}
+
+}  // namespace
+
+// %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
+// is ever cleared for a book of the same name.
+std::u16string GetWorkRoot() {
+    std::u16string base = LocalAppDataFolder();
     if (base.empty()) return {};
+    while (base.size() > 3 && (base.back() == u'\\' || base.back() == u'/')) base.pop_back();
+    CreateFolder(base);
     std::u16string program = base + u"\\Plainleaf", root = program + u"\\work";
     if (!CreateFolder(program) || !CreateFolder(root)) return {};
     return root;
