@@ -288,8 +288,12 @@ bool ExtractedFile::Create(std::u16string_view path) {
     if (path.empty()) return false;
     std::wstring native = ToWin32Path(path);
     DWORD attributes = AttributesOf(native);
-    // Like the extraction's CreateFileW: no folder, no link; a read-only file refuses by itself.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsLink(attributes))) return false;
+    // Like the extraction's CreateFileW: no folder, no link, no read-only file. Windows refuses
+    // the last by itself; asked here too, for a process that the file system lets through anyway
+    // (Wine run as root).
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (IsFolder(attributes) || IsLink(attributes) || (attributes & FILE_ATTRIBUTE_READONLY)))
+        return false;
     HANDLE file = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     handle_ = file;
