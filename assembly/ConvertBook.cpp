@@ -1,10 +1,13 @@
 #include "assembly/ConvertBook.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 
+#include "assembly/BookText.h"
 #include "assembly/ChapterPath.h"
+#include "assembly/ChapterWorkers.h"
 #include "assembly/EncryptedFiles.h"
 #include "assembly/NavigationTitles.h"
 #include "assembly/PackageDocument.h"
@@ -13,6 +16,7 @@
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
 #include "platform/BusyIndicator.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
 
@@ -60,47 +64,94 @@ private:
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
 
-// The chapter's markup is let go before its text joins the result, so that a huge chapter is
-// never held three times over (its markup, its text and that text within the result).
-void AppendChapterText(const std::u16string& path, std::u16string& text) {
-    std::u16string plain = MarkupToText(ReadChapterText(path), ConversionMode);
-    text += plain;
-}
+// The chapter file of each spine entry, in reading order, found before any is converted (so
+// that the threads converting them share nothing but this list). An empty path stands for an
+// entry that gives only its separator: a file that is missing or encrypted.
+struct ChapterPlan {
+    std::vector<std::u16string> paths;
+    std::size_t chapters = 0, encryptedChapters = 0;
+    std::uint64_t fileBytes = 0;  // the files' sizes, which bound their text
+};
 
-// Appends every spine chapter. False when there is no text to give: the book has chapter files
-// but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
-bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
+ChapterPlan PlanChapters(const EpubBook& book) {
     NativePathResolver names;  // nothing changes the work folder while the chapters are read
     EncryptedFiles encrypted(book, names);
     ManifestLookup lookup(book.manifestIds);
-    std::size_t chapters = 0, encryptedChapters = 0;
+    ChapterPlan plan;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
         if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
         std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k], names);
         if (!path.empty()) {
-            ++chapters;
-            if (encrypted.Contains(path)) ++encryptedChapters;
-            else AppendChapterText(path, text);
+            ++plan.chapters;
+            if (encrypted.Contains(path)) {
+                ++plan.encryptedChapters;
+                path.clear();
+            } else {
+                plan.fileBytes += GetFileSizeOf(path).value_or(0);
+            }
         }
-        text += u"\r\n\r\n";
-        if (text.size() > maxUnits) return false;
+        plan.paths.push_back(std::move(path));
     }
-    return chapters == 0 || encryptedChapters < chapters;
+    return plan;
 }
 
-std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits) {
-    if (!PrepareBook(book)) return {};
-    XmlCursor cursor;
-    ReadPackageDocument(book, cursor);
-    std::u16string text;
-    if (withBookInfo) AppendBookInformation(book, text);
-    if (withChapterTitles) AppendNavigationTitles(book, cursor, text);
-    if (text.size() > maxUnits || !AppendChapters(book, text, maxUnits)) return {};
-    return text;
+constexpr std::u16string_view kChapterSeparator = u"\r\n\r\n";
+
+struct TextTooLong {};
+
+// Appends every spine chapter. False when there is no text to give: the book has chapter files
+// but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
+bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUnits) {
+    const ChapterPlan plan = PlanChapters(book);
+    if (plan.chapters > 0 && plan.encryptedChapters == plan.chapters) return false;
+    sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
+                plan.paths.size() * kChapterSeparator.size());
+    // Read once, before any thread starts: nothing may change it while they run.
+    const ConversionModeValue mode = ConversionMode;
+    // A chapter's markup is let go as soon as its text is made, so that a huge chapter is never
+    // held three times over (its markup, its text and that text within the result).
+    auto convert = [&plan, mode](std::size_t i) {
+        const std::u16string& path = plan.paths[i];
+        return path.empty() ? std::u16string() : MarkupToText(ReadChapterText(path), mode);
+    };
+    auto deliver = [&sink, maxUnits](std::size_t, std::u16string&& plain) {
+        sink.Append(plain);
+        std::u16string().swap(plain);
+        sink.Append(kChapterSeparator);
+        if (sink.Units() > maxUnits) throw TextTooLong{};
+    };
+    try {
+        ConvertChaptersInOrder(plan.paths.size(), ChapterWorkerCount(), convert, deliver);
+    } catch (const TextTooLong&) {
+        return false;
+    }
+    return true;
 }
+
+class StringSink : public BookTextSink {
+public:
+    explicit StringSink(std::u16string& text) : text_(text) {}
+    void Expect(std::size_t units) override { text_.reserve(text_.size() + units); }
+
+private:
+    void Take(std::u16string_view piece) override { text_.append(piece); }
+    std::u16string& text_;
+};
 
 }  // namespace
+
+bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
+                   BookTextSink& sink) {
+    if (!PrepareBook(book)) return false;
+    XmlCursor cursor;
+    ReadPackageDocument(book, cursor);
+    std::u16string head;
+    if (withBookInfo) AppendBookInformation(book, head);
+    if (withChapterTitles) AppendNavigationTitles(book, cursor, head);
+    sink.Append(head);
+    return sink.Units() <= maxUnits && AppendChapters(book, sink, maxUnits);
+}
 
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
     return ConvertBook(book, withBookInfo, withChapterTitles, kMaxBookTextUnits);
@@ -109,7 +160,11 @@ std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTi
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits) {
     BusyScope busy;
     try {
-        return AssembleText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits));
+        std::u16string text;
+        StringSink sink(text);
+        if (!WriteBookText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits), sink))
+            return {};
+        return text;
     } catch (const std::bad_alloc&) {
         // A book too large for this machine's memory fails like a book that gives no text.
         return {};
