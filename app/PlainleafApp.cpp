@@ -6,11 +6,12 @@
 #include "app/PlainleafDlg.h"
 #include "app/Resource.h"
 #include "app/WaitCursor.h"
+#include "frontend/DialogRules.h"
 
 CPlainleafApp::CPlainleafApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void CPlainleafApp::PrepareDesktop() {
-    setApplicationName(kApplicationTitle);
+    setApplicationName(QString::fromUtf16(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
     setDesktopFileName(QStringLiteral("plainleaf"));
     setWindowIcon(LoadProgramIcon());
     setFont(DialogFont());
@@ -25,6 +26,9 @@ bool CPlainleafApp::InitInstance() {
     // no help file belongs to the program, so F1 is left to the desktop.
     PrepareDesktop();
     CPlainleafDlg dlg;
+    // "Open with" from the file manager names the book as the first argument.
+    const QStringList args = arguments();
+    if (args.size() > 1 && !args[1].isEmpty()) dlg.TakeBook(args[1]);
     dlg.exec();  // its result is not looked at
     return false;
 }

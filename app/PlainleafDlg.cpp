@@ -85,6 +85,9 @@ bool CPlainleafDlg::OnInitDialog() {
     UpdateData(false);
     AppendAboutItem();
     setWindowIcon(m_hIcon);  // serves as the big and the small icon alike
+    // A book dropped anywhere on the window is taken as if browsed for, the edit boxes included.
+    setAcceptDrops(true);
+    for (int id : {IDC_EPUB_PATH, IDC_TXT_PATH}) GetDlgItem(id)->setAcceptDrops(false);
     CheckDlgButton(IDC_BOOK_INFO, true);
     CheckRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST, IDC_SPEED_FIRST);
     // The first control with a tab stop, "转换", starts with the focus.

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/FileDialogSetup.h"
-#include "platform/FileSystem.h"
 
 class QMenu;
 
@@ -40,6 +39,9 @@ public:
     void OnBrowseEpub();
     void OnBrowseTxt();
     void OnConvert();
+    // A book chosen other than through the browse dialog (the first argument of the program, a
+    // file dropped onto the window): taken exactly as if it had been chosen there.
+    void TakeBook(const QString& path);
 
     // Everything the commands show or start outside the dialog goes through these three, so
     // that a test can look at it and answer it.
@@ -54,13 +56,14 @@ protected:
     virtual void DoDataExchange(bool saveAndValidate);
     virtual bool OnInitDialog();
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     QIcon m_hIcon;
 
 private:
     void ConnectCommands();
     void AppendAboutItem();
-    FileErrorCause ConvertAndWrite();
 
     std::vector<QWidget*> m_controls;
     QMenu* m_pSysMenu = nullptr;

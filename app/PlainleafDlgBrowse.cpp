@@ -1,15 +1,39 @@
-// The two browse commands of the main dialog (1002 and 1003).
+// The two browse commands of the main dialog (1002 and 1003), and a book that arrives some other
+// way: as the program's first argument or dropped onto the window.
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 #include "app/FileSelection.h"
 #include "app/PlainleafDlg.h"
 #include "app/Resource.h"
 
+namespace {
+
+// The first local file among the dropped items; empty when there is none.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+    return {};
+}
+
+}  // namespace
+
 void CPlainleafDlg::OnBrowseEpub() {
     const std::optional<QString> chosen = RunFileDialog(EpubFileDialogSetup());
     if (!chosen) return;
-    m_strEpubPath = *chosen;
+    TakeBook(*chosen);
+}
+
+void CPlainleafDlg::TakeBook(const QString& path) {
+    // The browse dialog gives full paths; a book named otherwise is made one the same way.
+    m_strEpubPath = QFileInfo(path).isAbsolute() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // A book that cannot be opened keeps the current choice; it may still be converted later.
     QFile book(m_strEpubPath);
     if (book.open(QIODevice::ReadOnly)) {
@@ -25,4 +49,15 @@ void CPlainleafDlg::OnBrowseTxt() {
     if (!chosen) return;
     m_strTxtPath = *chosen;
     UpdateData(false);
+}
+
+void CPlainleafDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CPlainleafDlg::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    TakeBook(file);
 }

@@ -1,54 +1,41 @@
-// The Convert command of the main dialog (IDOK): one book to one text file.
+// The Convert command of the main dialog (IDOK): the dialog's state handed to the command that
+// every front end shares, and its boxes shown as this dialog's message boxes.
 
 #include "app/MessageBox.h"
 #include "app/PlainleafDlg.h"
 #include "app/Resource.h"
-#include "assembly/ConvertBook.h"
-#include "assembly/OutputFile.h"
-#include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
-#include "platform/FileSystem.h"
+#include "frontend/ConvertCommand.h"
+
+namespace {
+
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+class QtDialogShell : public DialogShell {
+public:
+    explicit QtDialogShell(CPlainleafDlg& dlg) : dlg_(dlg) {}
+
+    void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) override {
+        dlg_.MessageBox(Q(text), Q(caption), MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
+    }
+    bool AskYesNo(std::u16string_view text, std::u16string_view caption) override {
+        return dlg_.MessageBox(Q(text), Q(caption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    void OpenFile(std::u16string_view path) override { dlg_.OpenWithAssociatedProgram(Q(path)); }
+
+private:
+    CPlainleafDlg& dlg_;
+};
+
+}  // namespace
 
 void CPlainleafDlg::OnConvert() {
     UpdateData(true);
-    const std::u16string source = m_strEpubPath.toStdU16String();
-    if (source.empty() || !PathFileExists(source)) {
-        MessageBox(QStringLiteral("请选择正确的Epub文件！"), kApplicationTitle, MB_OK);
-        return;
-    }
-    if (m_strTxtPath.isEmpty()) {
-        MessageBox(QStringLiteral("请选择文本文件保存位置！"), kApplicationTitle, MB_OK);
-        return;
-    }
-    const FileErrorCause cause = ConvertAndWrite();
-    // A file that could not be written ends the conversion like an error passing out of it: the
-    // book and its work folder are gone by the time the message shows.
-    if (cause != FileErrorCause::None) {
-        const QString message =
-            QString::fromStdU16String(FileErrorMessage(cause, m_strTxtPath.toStdU16String()));
-        MessageBox(message, kApplicationTitle, MB_OK | MB_ICONSTOP);
-    }
-}
-
-// The book record lives until the last question of the conversion is answered.
-FileErrorCause CPlainleafDlg::ConvertAndWrite() {
-    EpubBook book(m_strEpubPath.toStdU16String());
-    const bool speedFirst = GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST;
-    ConversionMode = speedFirst ? SpeedFirst : AccuracyFirst;
-    const bool withChapterTitles = IsDlgButtonChecked(IDC_CHAPTER_TITLES);
-    const bool withBookInfo = IsDlgButtonChecked(IDC_BOOK_INFO);
-
-    const std::u16string text = ConvertBook(book, withBookInfo, withChapterTitles);
-    if (text.empty()) {
-        MessageBox(QStringLiteral("格式转换失败 或 空的Epub文档！"), QStringLiteral("格式转换失败"),
-                   MB_OK | MB_ICONERROR);
-        return FileErrorCause::None;
-    }
-    const FileErrorCause cause = WriteOutputFile(m_strTxtPath.toStdU16String(), text);
-    if (cause != FileErrorCause::None) return cause;
-
-    const int answer = MessageBox(QStringLiteral("格式转换完成！\n\n是否需要打开文档？"),
-                                  QStringLiteral("格式转换完成！"), MB_YESNO | MB_ICONQUESTION);
-    if (answer == IDYES) OpenWithAssociatedProgram(m_strTxtPath);
-    return FileErrorCause::None;
+    ConvertRequest request;
+    request.source = m_strEpubPath.toStdU16String();
+    request.target = m_strTxtPath.toStdU16String();
+    request.mode = GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
+    request.withChapterTitles = IsDlgButtonChecked(IDC_CHAPTER_TITLES);
+    request.withBookInfo = IsDlgButtonChecked(IDC_BOOK_INFO);
+    QtDialogShell shell(*this);
+    RunConvertCommand(request, shell);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's resources: ids of the dialogs, their controls and the icon, the About item's
-// text, and the application title that captions every message box.
+// text.
 
 #include <QIcon>
 #include <QString>
@@ -31,8 +31,6 @@ inline constexpr int IDC_ACCURACY_FIRST = 1007;
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 
-// The program has no title string of its own: the title is the executable's name.
-inline const QString kApplicationTitle = QStringLiteral("Plainleaf");
 
 // Dialog templates 102 (the main dialog) and 100 (the About box); an empty template for other ids.
 DialogTemplate LoadDialogTemplate(int id);

@@ -7,20 +7,16 @@
 
 namespace {
 
-// The list is written with the XML Encryption namespace either as default or under a prefix.
-constexpr std::u16string_view kPrefixes[] = {u"", u"enc:", u"xenc:"};
-
-std::u16string Named(std::u16string_view prefix, std::u16string_view name) {
-    return std::u16string(prefix) + std::u16string(name);
-}
+// The list's elements are in the XML Encryption namespace, as default namespace or under any prefix.
+constexpr std::u16string_view kXmlEncryption = u"http://www.w3.org/2001/04/xmlenc#";
 
 // The URI of the CipherReference inside the EncryptedData element that is the current child.
-std::u16string CipherUri(XmlCursor& cursor, std::u16string_view prefix) {
+std::u16string CipherUri(XmlCursor& cursor) {
     std::u16string uri;
     cursor.EnterElement();
-    if (cursor.FindElement(Named(prefix, u"CipherData"))) {
+    if (cursor.FindElementInNamespace(u"CipherData", kXmlEncryption)) {
         cursor.EnterElement();
-        if (cursor.FindElement(Named(prefix, u"CipherReference"))) {
+        if (cursor.FindElementInNamespace(u"CipherReference", kXmlEncryption)) {
             cursor.EnterElement();
             uri = cursor.GetAttribute(u"URI");
             cursor.LeaveElement();
@@ -36,13 +32,10 @@ std::u16string CipherUri(XmlCursor& cursor, std::u16string_view prefix) {
 EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) {
     XmlCursor cursor;
     if (book.workFolder.empty() || !cursor.LoadFile(book.workFolder + u"\\META-INF\\encryption.xml")) return;
-    for (std::u16string_view prefix : kPrefixes) {
-        cursor.ResetPosition();
-        while (cursor.FindElement(Named(prefix, u"EncryptedData"))) {
-            std::u16string uri = CipherUri(cursor, prefix);
-            // Member paths are relative to the root of the container.
-            if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
-        }
+    while (cursor.FindElementInNamespace(u"EncryptedData", kXmlEncryption)) {
+        std::u16string uri = CipherUri(cursor);
+        // Member paths are relative to the root of the container.
+        if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
     }
 }
 

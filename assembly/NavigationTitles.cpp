@@ -5,11 +5,14 @@
 
 namespace {
 
+// Elements are found by this namespace too, whatever prefix the file writes them with.
+constexpr std::u16string_view kNcxNamespace = u"http://www.daisy.org/z3986/2005/ncx/";
+
 // Reads the "text" child of the element just found, leaving the cursor after that element.
 void AppendLabelOf(XmlCursor& cursor, const char16_t* labelElement, std::u16string& text) {
-    if (!cursor.FindElement(labelElement)) return;
+    if (!cursor.FindElementInNamespace(labelElement, kNcxNamespace)) return;
     cursor.EnterElement();
-    if (cursor.FindElement(u"text")) {
+    if (cursor.FindElementInNamespace(u"text", kNcxNamespace)) {
         std::u16string label = cursor.GetText();
         if (!label.empty()) text += label + u"\r\n";
     }
@@ -17,9 +20,9 @@ void AppendLabelOf(XmlCursor& cursor, const char16_t* labelElement, std::u16stri
 }
 
 void AppendNavMap(XmlCursor& cursor, std::u16string& text) {
-    if (!cursor.FindElement(u"navMap")) return;
+    if (!cursor.FindElementInNamespace(u"navMap", kNcxNamespace)) return;
     cursor.EnterElement();
-    while (cursor.FindElement(u"navPoint")) {
+    while (cursor.FindElementInNamespace(u"navPoint", kNcxNamespace)) {
         cursor.EnterElement();
         AppendLabelOf(cursor, u"navLabel", text);
         cursor.LeaveElement();

@@ -5,9 +5,13 @@
 
 namespace {
 
+// Elements are found by these namespaces too, whatever prefix the document writes them with.
+constexpr std::u16string_view kPackageNamespace = u"http://www.idpf.org/2007/opf";
+constexpr std::u16string_view kDublinCore = u"http://purl.org/dc/elements/1.1/";
+
 // The four searches share one position, so each only sees what stands after the last one found.
 void ReadMetadata(EpubBook& book, XmlCursor& cursor) {
-    if (!cursor.FindElement(u"metadata")) return;
+    if (!cursor.FindElementInNamespace(u"metadata", kPackageNamespace)) return;
     cursor.EnterElement();
     const std::pair<const char16_t*, std::u16string*> fields[] = {
         {u"dc:title", &book.title},
@@ -16,14 +20,14 @@ void ReadMetadata(EpubBook& book, XmlCursor& cursor) {
         {u"dc:description", &book.description},
     };
     for (const auto& [name, field] : fields)
-        if (cursor.FindElement(name)) *field = cursor.GetText();
+        if (cursor.FindElementInNamespace(name, kDublinCore)) *field = cursor.GetText();
     cursor.LeaveElement();
 }
 
 void ReadSpine(EpubBook& book, XmlCursor& cursor) {
-    if (!cursor.FindElement(u"spine")) return;
+    if (!cursor.FindElementInNamespace(u"spine", kPackageNamespace)) return;
     cursor.EnterElement();
-    while (cursor.FindElement(u"itemref")) {
+    while (cursor.FindElementInNamespace(u"itemref", kPackageNamespace)) {
         cursor.EnterElement();
         std::u16string idref = cursor.GetAttribute(u"idref");
         if (!idref.empty()) book.spineIdrefs.push_back(std::move(idref));
@@ -33,9 +37,9 @@ void ReadSpine(EpubBook& book, XmlCursor& cursor) {
 }
 
 void ReadManifest(EpubBook& book, XmlCursor& cursor) {
-    if (!cursor.FindElement(u"manifest")) return;
+    if (!cursor.FindElementInNamespace(u"manifest", kPackageNamespace)) return;
     cursor.EnterElement();
-    while (cursor.FindElement(u"item")) {
+    while (cursor.FindElementInNamespace(u"item", kPackageNamespace)) {
         cursor.EnterElement();
         book.manifestIds.push_back(cursor.GetAttribute(u"id"));
         book.manifestHrefs.push_back(cursor.GetAttribute(u"href"));

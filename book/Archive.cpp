@@ -208,7 +208,8 @@ bool IsUnsafeMemberName(std::u16string_view name) {
     while (start <= name.size()) {
         std::size_t end = name.find_first_of(u"/\\", start);
         if (end == std::u16string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == u"..") return true;
+        std::u16string_view part = name.substr(start, end - start);
+        if (part == u".." || !CanFileSystemHoldName(part)) return true;
         start = end + 1;
     }
     return false;

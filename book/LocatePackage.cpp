@@ -12,6 +12,9 @@ namespace {
 constexpr std::u16string_view kFixedPackagePlaces[] = {u"\\content.opf", u"\\OPS\\content.opf",
                                                        u"\\OEBPS\\content.opf"};
 
+// The container's elements are found by this namespace too, whatever prefix they are written with.
+constexpr std::u16string_view kContainerNamespace = u"urn:oasis:names:tc:opendocument:xmlns:container";
+
 // The book's own text must never make us read a file elsewhere on the machine.
 bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) {
     return IsPathInsideFolder(path, workFolder) && PathFileExists(path);
@@ -20,8 +23,8 @@ bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) 
 std::u16string PackageFromContainer(const std::u16string& workFolder) {
     XmlCursor cursor;
     if (!cursor.LoadFile(workFolder + u"\\META-INF\\container.xml")) return {};
-    if (!cursor.FindElement(u"rootfiles") || !cursor.EnterElement()) return {};
-    if (!cursor.FindElement(u"rootfile") || !cursor.EnterElement()) return {};
+    if (!cursor.FindElementInNamespace(u"rootfiles", kContainerNamespace) || !cursor.EnterElement()) return {};
+    if (!cursor.FindElementInNamespace(u"rootfile", kContainerNamespace) || !cursor.EnterElement()) return {};
     std::u16string value = cursor.GetAttribute(u"full-path");
     if (value.empty()) return {};
     std::u16string joined = workFolder + u"\\" + value;

@@ -1,44 +1,108 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <ostream>
+#include <thread>
+#include <unordered_set>
 
-#include "assembly/ConvertBook.h"
-#include "assembly/OutputFile.h"
-#include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
 #include "frontend/DialogRules.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/Process.h"
+#include "platform/UserPath.h"
+#include "text/Ascii.h"
 #include "text/Utf.h"
 
 namespace {
 
+constexpr std::string_view kStandardOutput = "-";
 
 bool IsOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
+// Both separators count, as everywhere in the core (and on Windows both are separators).
 std::string FileNameOf(const std::string& path) {
-    std::size_t cut = path.find_last_of('/');
+    std::size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+    std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+std::string DerivedName(const std::string& book) { return Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book))); }
+
 struct Job {
-    std::string source;  // as given, for messages
+    std::string source;  // as given (a folder's books joined to it), for messages
     std::string target;
+    bool renamed = false;
 };
 
-std::vector<Job> PlanJobs(const CommandLineOptions& options) {
+// The jobs for every book, or nothing with the reason in error.
+std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std::string& error) {
     std::vector<Job> jobs;
+    const bool toFolder = !options.outputFolder.empty();
     for (const std::string& book : options.books) {
-        std::string target = options.target;
-        if (!options.outputFolder.empty()) {
-            std::string name = Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(FileNameOf(book))));
-            target = options.outputFolder + (options.outputFolder.back() == '/' ? "" : "/") + name;
-        } else if (target.empty()) {
-            target = Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book)));
+        if (book == kStandardOutput) {
+            error = "不能从标准输入读书：请给出 EPUB 文件";
+            return std::nullopt;
         }
+        if (IsFolderPath(AbsoluteUserPath(book))) {
+            if (!options.target.empty()) {
+                error = "文件夹 " + book + " 里的书各写一个文本：不能指定 OUT.txt，请用 -o DIR";
+                return std::nullopt;
+            }
+            // The folder's own structure, mirrored below DIR.
+            for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
+                const std::string source = JoinPath(book, relative);
+                jobs.push_back({source, toFolder ? JoinPath(options.outputFolder, DerivedName(relative)) : DerivedName(source)});
+            }
+            continue;
+        }
+        std::string target = options.target;
+        if (toFolder) target = JoinPath(options.outputFolder, DerivedName(FileNameOf(book)));
+        else if (target.empty()) target = DerivedName(book);
         jobs.push_back({book, target});
     }
+    if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
+        jobs.size() != 1) {
+        error = "标准输出只能容纳一本书的文本：- 只能用于一本书";
+        return std::nullopt;
+    }
     return jobs;
+}
+
+// The file the target names, as the core compares them (letter case forgiven).
+std::string TargetKey(const std::string& target) {
+    return ToLowerAscii(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target))));
+}
+
+// Within one run a text written earlier is never replaced: a later book of the same name gets
+// "Name (2).txt", "Name (3).txt" and so on.
+void GiveEachTargetItsOwnName(std::vector<Job>& jobs) {
+    std::unordered_set<std::string> taken;
+    for (Job& job : jobs) {
+        if (taken.insert(TargetKey(job.target)).second) continue;
+        const bool hasTxt = job.target.size() >= 4 &&
+                            EqualsIgnoringAsciiCase(std::string_view(job.target).substr(job.target.size() - 4), ".txt");
+        const std::string stem = job.target.substr(0, job.target.size() - (hasTxt ? 4 : 0));
+        const std::string ending = hasTxt ? job.target.substr(job.target.size() - 4) : "";
+        for (int n = 2;; ++n) {
+            std::string candidate = stem + " (" + std::to_string(n) + ")" + ending;
+            if (taken.insert(TargetKey(candidate)).second) {
+                job.target = std::move(candidate);
+                job.renamed = true;
+                break;
+            }
+        }
+    }
 }
 
 ConversionModeValue ModeFor(ModeChoice choice, std::u16string_view source) {
@@ -48,29 +112,226 @@ ConversionModeValue ModeFor(ModeChoice choice, std::u16string_view source) {
     return size ? PreselectedMode(*size) : AccuracyFirst;
 }
 
-// One book; the failure message, or empty on success.
-std::string ConvertOne(const CommandLineOptions& options, const Job& job) {
-    auto source = FromNativePath(job.source);
-    auto target = FromNativePath(job.target);
+// A file keeps the system's format unless told otherwise; standard output speaks Unix: UTF-8, LF.
+OutputForm FormFor(const CommandLineOptions& options, bool toStandardOutput) {
+    OutputForm form;
+    if (toStandardOutput) form = {TextEncoding::Utf8, LineEnding::Lf};
+    if (options.encoding) form.encoding = *options.encoding;
+    if (options.lineEnding) form.lineEnding = *options.lineEnding;
+    return form;
+}
+
+// The dialog's command with the user's side played by the command line: a box becomes the
+// failure to report, the completion question is answered No, and "-" is standard output.
+class CommandLineShell : public DialogShell {
+public:
+    explicit CommandLineShell(std::ostream& out) : out_(out) {}
+    void ShowMessage(std::u16string_view text, std::u16string_view, MessageIcon) override { failure = Utf16ToUtf8(text); }
+    bool AskYesNo(std::u16string_view, std::u16string_view) override { return false; }
+    void OpenFile(std::u16string_view) override {}
+    FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) override {
+        if (target != u"-") return DialogShell::WriteResult(target, text, form);
+        const std::string bytes = EncodeText(text, form);
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out_.flush();
+        return out_ ? FileErrorCause::None : FileErrorCause::Generic;
+    }
+    std::string failure;
+
+private:
+    std::ostream& out_;
+};
+
+// One book in this process; the failure message, or empty on success.
+std::string ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out) {
+    const bool toStandardOutput = job.target == kStandardOutput;
+    auto source = FromNativePath(AbsoluteUserPath(job.source));
+    auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
     if (!source) return "路径不是有效的 UTF-8，无法处理：" + job.source;
     if (!target) return "路径不是有效的 UTF-8，无法处理：" + job.target;
-    if (source->empty() || !PathFileExists(*source)) return Utf16ToUtf8(kMissingSourceText);
-    EpubBook book(*source);
-    ConversionMode = ModeFor(options.mode, *source);
-    std::u16string text = ConvertBook(book, options.withBookInfo, options.withChapterTitles);
-    if (text.empty()) return Utf16ToUtf8(kEmptyResultText);
-    FileErrorCause cause = WriteOutputFile(*target, text);
-    if (cause != FileErrorCause::None) return Utf16ToUtf8(FileErrorMessage(cause, *target));
-    return {};
+    ConvertRequest request;
+    request.source = *source;
+    request.target = *target;
+    request.withBookInfo = options.withBookInfo;
+    request.withChapterTitles = options.withChapterTitles;
+    request.mode = ModeFor(options.mode, *source);
+    request.form = FormFor(options, toStandardOutput);
+    CommandLineShell shell(out);
+    RunConvertCommand(request, shell);
+    return shell.failure;
+}
+
+std::string EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16Le: return "utf-16le";
+        case TextEncoding::Utf8: return "utf-8";
+        case TextEncoding::Utf8WithMark: return "utf-8-bom";
+        case TextEncoding::Utf16Be: return "utf-16be";
+    }
+    return "utf-16le";
+}
+
+// The command that converts one job in a process of its own, with the options of this run.
+std::vector<std::string> ChildCommand(const std::string& program, const CommandLineOptions& options, const Job& job) {
+    const OutputForm form = FormFor(options, false);
+    std::vector<std::string> args = {program, "--quiet", "-j", "1", options.withBookInfo ? "--book-info" : "--no-book-info",
+                                     options.withChapterTitles ? "--chapter-titles" : "--no-chapter-titles",
+                                     "--encoding", EncodingName(form.encoding),
+                                     "--newline", form.lineEnding == LineEnding::Lf ? "lf" : "crlf"};
+    if (options.mode == ModeChoice::Speed) args.push_back("--speed");
+    if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
+    args.insert(args.end(), {"--", job.source, job.target});
+    return args;
+}
+
+// Books done out of all, failures and time so far, on one line of the terminal that each
+// update overwrites.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, bool shown, std::size_t total) : err_(err), shown_(shown), total_(total) {}
+    ~ProgressLine() { Clear(); }
+    void Update(std::size_t done, std::size_t failed) {
+        if (!shown_) return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+        err_ << "\r\x1b[K[" << done << "/" << total_ << "] 失败 " << failed << " 本，用时 " << seconds.count() << " 秒"
+             << std::flush;
+        visible_ = true;
+    }
+    void Clear() {
+        if (visible_) err_ << "\r\x1b[K" << std::flush;
+        visible_ = false;
+    }
+
+private:
+    std::ostream& err_;
+    bool shown_;
+    std::size_t total_;
+    bool visible_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Runs the jobs and tells each outcome in whole lines.
+class BatchRun {
+public:
+    BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err, bool showProgress)
+        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err),
+          progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
+
+    int Run(const std::string& childProgram) {
+        unsigned width = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+        if (childProgram.empty() || jobs_.size() < 2 || width < 2) RunHere();
+        else RunSideBySide(childProgram, width);
+        progress_.Clear();
+        if (!options_.quiet && jobs_.size() > 1) {
+            out_ << "已转换 " << converted_ << " 本，失败 " << failed_ << " 本";
+            if (skipped_) out_ << "，跳过 " << skipped_ << " 本（文本比书新）";
+            out_ << "。" << std::endl;
+        }
+        return failed_ == 0 ? kExitSuccess : kExitFailure;
+    }
+
+private:
+    // False when the job needs no conversion (--update and its text is newer than the book).
+    bool Prepare(const Job& job) {
+        if (job.target == kStandardOutput) return true;
+        const std::string target = AbsoluteUserPath(job.target);
+        if (options_.update && IsFileNewerThan(target, AbsoluteUserPath(job.source))) {
+            ++skipped_;
+            progress_.Update(converted_ + failed_ + skipped_, failed_);
+            return false;
+        }
+        // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
+        // are refused by the conversion itself, before anything is made).
+        if (!options_.outputFolder.empty() && FromNativePath(target)) MakeFolders(FolderOf(target));
+        return true;
+    }
+
+    void Finish(const Job& job, const std::string& failureLines) {
+        progress_.Clear();
+        if (failureLines.empty()) {
+            ++converted_;
+            if (job.renamed) out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
+        } else {
+            ++failed_;
+            err_ << failureLines << std::flush;
+        }
+        progress_.Update(converted_ + failed_ + skipped_, failed_);
+    }
+
+    void RunHere() {
+        for (const Job& job : jobs_) {
+            if (!Prepare(job)) continue;
+            const std::string failure = ConvertOne(options_, job, out_);
+            Finish(job, failure.empty() ? failure : job.source + ": " + failure + "\n");
+        }
+    }
+
+    void RunSideBySide(const std::string& program, unsigned width) {
+        ChildProcesses children;
+        std::size_t next = 0;
+        for (;;) {
+            while (children.Running() < width && next < jobs_.size()) {
+                const std::size_t index = next++;
+                if (!Prepare(jobs_[index])) continue;
+                if (!children.Start(index, ChildCommand(program, options_, jobs_[index])))
+                    Finish(jobs_[index], jobs_[index].source + ": 无法启动转换进程\n");
+            }
+            std::optional<EndedProcess> ended = children.WaitForOne();
+            if (!ended) break;
+            const Job& job = jobs_[ended->key];
+            std::string lines = ended->output;
+            if (!lines.empty() && lines.back() != '\n') lines += '\n';
+            if (ended->signal) lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended->signal) + "）\n";
+            else if (ended->exitCode != 0 && lines.empty()) lines = job.source + ": 转换失败\n";
+            Finish(job, ended->exitCode == 0 ? std::string() : lines);
+        }
+    }
+
+    const CommandLineOptions& options_;
+    std::vector<Job> jobs_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ProgressLine progress_;
+    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0;
+};
+
+// The value of an option given as "--name VALUE" or "--name=VALUE" (and "-jN"); nothing when missing.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0) {
+        std::string_view rest = std::string_view(arg).substr(name.size());
+        if (rest[0] == '=') rest.remove_prefix(1);
+        else if (name.size() != 2) return std::nullopt;  // "-jN" only for the short form
+        return std::string(rest);
+    }
+    if (i + 1 == args.size()) return std::nullopt;
+    return args[++i];
+}
+
+bool HasName(const std::string& arg, std::string_view name) {
+    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                           (arg[name.size()] == '=' || (name.size() == 2 && name[1] != '-')));
+}
+
+std::optional<TextEncoding> ParseEncoding(std::string_view name) {
+    const std::string lower = ToLowerAscii(name);
+    if (lower == "utf-16le") return TextEncoding::Utf16Le;
+    if (lower == "utf-8") return TextEncoding::Utf8;
+    if (lower == "utf-8-bom") return TextEncoding::Utf8WithMark;
+    if (lower == "utf-16be") return TextEncoding::Utf16Be;
+    return std::nullopt;
 }
 
 }  // namespace
-
 
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLineOptions options;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    auto fail = [&](std::string reason) {
+        error = std::move(reason);
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || !IsOption(arg)) positional.push_back(arg);
@@ -81,65 +342,82 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "--no-chapter-titles") options.withChapterTitles = false;
         else if (arg == "--speed") options.mode = ModeChoice::Speed;
         else if (arg == "--accuracy") options.mode = ModeChoice::Accuracy;
+        else if (arg == "--update") options.update = true;
         else if (arg == "--quiet" || arg == "-q") options.quiet = true;
         else if (arg == "--help" || arg == "-h") options.help = true;
         else if (arg == "--version") options.version = true;
         else if (arg == "-o" || arg == "--output-dir") {
-            if (i + 1 == args.size() || args[i + 1].empty()) {
-                error = arg + " needs a folder";
-                return std::nullopt;
-            }
+            if (i + 1 == args.size() || args[i + 1].empty()) return fail(arg + " needs a folder");
             options.outputFolder = args[++i];
+            if (options.outputFolder == kStandardOutput) return fail("-o needs a folder; - (standard output) holds one book's text only");
+        } else if (HasName(arg, "-j") || HasName(arg, "--jobs")) {
+            const std::optional<std::string> value = OptionValue(args, i, arg[1] == '-' ? "--jobs" : "-j");
+            unsigned jobs = 0;
+            const char* end = value ? value->data() + value->size() : nullptr;
+            if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 || jobs > kMaxJobs)
+                return fail("-j needs a number of books at once from 1 to " + std::to_string(kMaxJobs));
+            options.jobs = jobs;
+        } else if (HasName(arg, "--encoding")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--encoding");
+            std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
+            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be");
+            options.encoding = encoding;
+        } else if (HasName(arg, "--newline")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--newline");
+            const std::string lower = value ? ToLowerAscii(*value) : "";
+            if (lower != "crlf" && lower != "lf") return fail("--newline needs crlf or lf");
+            options.lineEnding = lower == "lf" ? LineEnding::Lf : LineEnding::CrLf;
         } else {
-            error = "unknown option " + arg;
-            return std::nullopt;
+            return fail("unknown option " + arg);
         }
     }
     if (options.help || options.version) return options;
-    if (positional.empty()) {
-        error = "no book given";
-        return std::nullopt;
-    }
-    if (options.outputFolder.empty() && positional.size() > 2) {
-        error = "several books need -o DIR";
-        return std::nullopt;
-    }
+    if (positional.empty()) return fail("no book given");
+    if (options.outputFolder.empty() && positional.size() > 2) return fail("several books need -o DIR");
     if (options.outputFolder.empty() && positional.size() == 2) {
         options.target = positional.back();
         positional.pop_back();
     }
+    if (std::count(positional.begin(), positional.end(), std::string(kStandardOutput)) > 0)
+        return fail("- names standard output, where the text goes; a book must be a file");
     options.books = std::move(positional);
     return options;
 }
 
-int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress) {
+int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
+                   const std::string& childProgram) {
+    std::string error;
+    std::optional<std::vector<Job>> jobs = PlanJobs(options, error);
+    if (!jobs) {
+        err << "plainleaf-cli: " << error << std::endl;
+        return kExitUsage;
+    }
     if (!options.outputFolder.empty()) {
-        auto folder = FromNativePath(options.outputFolder);
-        if (folder) CreateFolder(*folder);
+        const std::string folder = AbsoluteUserPath(options.outputFolder);
+        if (FromNativePath(folder)) MakeFolders(folder);
     }
-    std::vector<Job> jobs = PlanJobs(options);
-    std::size_t failed = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (showProgress && !options.quiet)
-            out << "[" << i + 1 << "/" << jobs.size() << "] " << jobs[i].source << " -> " << jobs[i].target << std::endl;
-        std::string failure = ConvertOne(options, jobs[i]);
-        if (!failure.empty()) {
-            ++failed;
-            err << jobs[i].source << ": " << failure << std::endl;
-        }
+    if (jobs->empty()) {
+        err << "plainleaf-cli: 没有找到 EPUB 文件（*.epub）" << std::endl;
+        return kExitFailure;
     }
-    if (!options.quiet && jobs.size() > 1)
-        out << "已转换 " << jobs.size() - failed << " 本，失败 " << failed << " 本。" << std::endl;
-    return failed == 0 ? kExitSuccess : kExitFailure;
+    if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
+    return BatchRun(options, std::move(*jobs), out, err, showProgress).Run(childProgram);
 }
 
 std::string UsageText() {
-    return "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt]\n"
-           "      plainleaf-cli [选项] -o DIR BOOK.epub...\n"
+    return "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
+           "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
+           "      plainleaf-cli [选项] FOLDER...\n"
            "\n"
-           "把 EPUB 电子书转换为一个文本文件（UTF-16LE，带字节序标记）。\n"
+           "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
+           "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
+           "文件夹里的 .epub 文件（含子文件夹）逐一转换；用 -o DIR 时在 DIR 下保持同样的子文件夹。\n"
            "\n"
-           "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件\n"
+           "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件（同名的书依次改为 \"名 (2).txt\"）\n"
+           "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
+           "  --update               文本已存在且比书新时跳过这本书\n"
+           "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
+           "  --newline NL           crlf 或 lf\n"
            "  --book-info            导出书籍信息（默认）\n"
            "  --no-book-info         不导出书籍信息\n"
            "  --chapter-titles       导出章节标题\n"

@@ -1,20 +1,26 @@
 #pragma once
-// plainleaf-cli: the conversion core behind a command line, one book or a whole folder's worth.
+// plainleaf-cli: the conversion core behind a command line, one book or whole libraries.
 
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/ConvertCommand.h"
+
 enum class ModeChoice { BySize, Speed, Accuracy };
 
 struct CommandLineOptions {
-    std::vector<std::string> books;  // native paths as given
-    std::string target;              // OUT.txt for a single book; empty: derived
+    std::vector<std::string> books;  // native paths as given: books or folders of books
+    std::string target;              // OUT.txt (or "-": standard output) for a single book; empty: derived
     std::string outputFolder;        // -o DIR
     bool withBookInfo = true;
     bool withChapterTitles = false;
     ModeChoice mode = ModeChoice::BySize;
+    std::optional<TextEncoding> encoding;  // nothing: the default of the target's kind
+    std::optional<LineEnding> lineEnding;
+    unsigned jobs = 0;                     // books converted at once; 0: one per processor
+    bool update = false;                   // skip a book whose target is newer than it
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -23,10 +29,17 @@ struct CommandLineOptions {
 // Exit codes: every book converted, some book failed, the command line itself was wrong.
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 
+inline constexpr unsigned kMaxJobs = 256;
+
 // The options, or nothing with the reason in error.
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-// Converts every book; progress lines (when asked for) and the summary go to out, errors to err.
-int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress);
+// Converts every book. The text for the target "-" goes to out, and nothing else does then; the
+// summary and the note on a renamed target go to out otherwise; failures to err, each line whole.
+// showProgress: err is a terminal, which then gets a progress line for a batch. With
+// childProgram (plainleaf-cli itself) a batch runs its books side by side, each in a process
+// of its own; without it, one after the other in this one.
+int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
+                   const std::string& childProgram = {});
 
 std::string UsageText();

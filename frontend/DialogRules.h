@@ -18,8 +18,9 @@ ConversionModeValue PreselectedMode(std::uint64_t bookBytes);
 // other path gets ".txt" appended.
 std::u16string DeriveTargetPath(std::u16string_view source);
 
-// What the user is told.
-inline constexpr std::u16string_view kProgramName = u"Plainleaf";
+// What the user is told. The program has no title string of its own: the application title,
+// which captions the boxes without a caption of their own, is the executable's name.
+inline constexpr std::u16string_view kApplicationTitle = u"Plainleaf";
 inline constexpr std::u16string_view kMissingSourceText = u"请选择正确的Epub文件！";
 inline constexpr std::u16string_view kMissingTargetText = u"请选择文本文件保存位置！";
 inline constexpr std::u16string_view kEmptyResultText = u"格式转换失败 或 空的Epub文档！";

@@ -24,6 +24,7 @@ constexpr std::u16string_view kNames[] = {
     u"itemref", u"idref", u"ncx", u"docTitle", u"docAuthor", u"navMap", u"navPoint", u"navLabel",
     u"text", u"content", u"src", u"html", u"body", u"p", u"", u"a:b", u"\u7B2C\u4E00\u7AE0",
 };
+constexpr std::u16string_view kNamespaces[] = {u"http://www.idpf.org/2007/opf", u"http://purl.org/dc/elements/1.1/", u""};
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 const ScratchFolder& Scratch() {
@@ -39,13 +40,14 @@ void Consume(std::u16string text) {
 
 void Step(XmlCursor& cursor, std::uint8_t op, std::uint8_t nameIndex) {
     std::u16string_view name = kNames[nameIndex % kNameCount];
-    switch (op % 7) {
+    switch (op % 8) {
         case 0: cursor.FindElement(name); break;
         case 1: cursor.EnterElement(); break;
         case 2: cursor.LeaveElement(); break;
         case 3: cursor.ResetPosition(); break;
         case 4: Consume(cursor.GetText()); break;
         case 5: Consume(cursor.GetAttribute(name)); break;
+        case 6: cursor.FindElementInNamespace(name, kNamespaces[nameIndex % 3]); break;
         default: cursor.LoadFile(Utf8ToUtf16(Scratch() / "missing.xml")); break;  // a failed load leaves no position
     }
 }

@@ -56,7 +56,11 @@ public:
     bool Restore() const;
 
 private:
+#ifdef _WIN32
+    std::u16string folder_;
+#else
     int fd_;
+#endif
 };
 
 bool SetCurrentFolder(std::u16string_view path);
@@ -85,9 +89,13 @@ public:
     void Close();
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
     bool CreateAt(const std::string& native);
 
     int fd_ = -1;
+#endif
     bool readOnly_ = false;
     std::optional<std::time_t> writeTime_;
 };
@@ -120,13 +128,21 @@ public:
     FileErrorCause Commit();
 
 private:
+    // What each system does: one write, and the flush and move into place.
+    FileErrorCause WritePiece(std::string_view bytes);
+    FileErrorCause Finish();
     void Discard();
 
-    int fd_ = -1;
     FileErrorCause failure_ = FileErrorCause::None;
-    std::string target_, temp_, folder_;
     bool hasExisting_ = false;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+    std::wstring target_, temp_;
+#else
+    int fd_ = -1;
     unsigned existingMode_ = 0;
+    std::string target_, temp_, folder_;
+#endif
 };
 
 // Bytes free for an unprivileged user on the file system that holds path; nothing if unknown.
@@ -135,6 +151,7 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path);
 // The time of a local calendar date and time (as DOS file times are recorded).
 std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second);
 
-// The folder for work folders: $XDG_CACHE_HOME/plainleaf, else $HOME/.cache/plainleaf, made
-// (mode 0700) when missing; empty when neither gives an absolute path or it cannot be made.
+// The folder for work folders, made when missing; empty when it cannot be made. On Windows
+// %LOCALAPPDATA%\Plainleaf\work; elsewhere $XDG_CACHE_HOME/plainleaf, else
+// $HOME/.cache/plainleaf (mode 0700), empty when neither gives an absolute path.
 std::u16string GetWorkRoot();

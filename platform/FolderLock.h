@@ -18,7 +18,12 @@ public:
     static std::unique_ptr<FolderLock> TryLock(std::u16string_view folder);
 
 private:
+#ifdef _WIN32
+    explicit FolderLock(void* handle) : handle_(handle) {}
+    void* handle_;
+#else
     FolderLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
     std::string path_;
+#endif
 };

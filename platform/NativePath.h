@@ -2,8 +2,9 @@
 // The boundary between the core's paths and the file system's.
 //
 // The core builds paths as Windows does: UTF-16 text in which both '\' and '/' separate folders.
-// Here they become native paths: UTF-8, '/' only, "." and ".." steps resolved in the text (a ".."
-// never climbs above the root or above the start of a relative path).
+// Here they become native paths: UTF-8, one separator ('/', on Windows '\'), "." and ".." steps
+// resolved in the text (a ".." never climbs above the root or above the start of a relative path).
+// On Windows the file system itself ignores letter case, so resolving a path leaves it as it is.
 
 #include <cstdint>
 #include <optional>
@@ -44,5 +45,18 @@ private:
     std::unordered_map<FolderKey, Names, KeyHash> listings_;
 };
 
-// True when path, with "." and ".." resolved, lies inside folder (or is the folder itself).
+// True when path, with "." and ".." resolved, lies inside folder (or is the folder itself); on
+// Windows letter case plays no part.
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder);
+
+// False for a single name (no separators) that the file system cannot hold as a file or folder of
+// its own: on Windows a reserved device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or
+// without extension, any case), a name ending in a dot or a space, or one with a control character
+// or one of <>:"|?*. Everything else, and everything on other systems, is true.
+bool CanFileSystemHoldName(std::u16string_view name);
+
+#ifdef _WIN32
+// The form the wide Win32 file calls take: absolute, '\' only, with the "\\?\" prefix that lifts
+// the 260-character limit (and turns off the calls' own rewriting of names).
+std::wstring ToWin32Path(std::u16string_view path);
+#endif

@@ -36,19 +36,56 @@ bool XmlCursor::LoadText(std::string_view utf8) {
     return d.loaded;
 }
 
-bool XmlCursor::FindElement(std::u16string_view name) {
-    Document& d = *document_;
-    if (!d.loaded) return false;
-    if (!d.current) d.current = d.Root();
-    std::string wanted = Utf16ToUtf8(name);
-    pugi::xml_node node = d.child ? d.child.next_sibling() : d.current.first_child();
-    for (; node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && wanted == node.name()) {
-            d.child = node;
+namespace {
+
+std::string_view LocalPart(std::string_view name) {
+    std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The namespace that the element's prefix, or the default namespace when it has none, is bound
+// to where the element stands: the nearest declaration on it or its ancestors; empty for none.
+std::u16string NamespaceOf(pugi::xml_node element) {
+    std::string_view name = element.name();
+    std::size_t colon = name.find(':');
+    std::string declaration = colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+    for (pugi::xml_node node = element; node.type() == pugi::node_element; node = node.parent())
+        if (pugi::xml_attribute a = node.attribute(declaration.c_str())) return DecodeReferences(Utf8ToUtf16(a.value()));
+    return {};
+}
+
+// Searches the current element's children after the current child (the root becomes the current
+// element when there is none) for the first element that matches; it becomes the current child.
+template <class Match>
+bool FindChildWhere(pugi::xml_node root, pugi::xml_node& current, pugi::xml_node& child, const Match& matches) {
+    if (!current) current = root;
+    for (pugi::xml_node node = child ? child.next_sibling() : current.first_child(); node; node = node.next_sibling()) {
+        if (node.type() == pugi::node_element && matches(node)) {
+            child = node;
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool XmlCursor::FindElement(std::u16string_view name) {
+    Document& d = *document_;
+    if (!d.loaded) return false;
+    std::string wanted = Utf16ToUtf8(name);
+    return FindChildWhere(d.Root(), d.current, d.child, [&wanted](pugi::xml_node node) { return wanted == node.name(); });
+}
+
+bool XmlCursor::FindElementInNamespace(std::u16string_view name, std::u16string_view namespaceUri) {
+    Document& d = *document_;
+    if (!d.loaded) return false;
+    std::string wanted = Utf16ToUtf8(name);
+    std::string_view local = LocalPart(wanted);
+    return FindChildWhere(d.Root(), d.current, d.child, [&](pugi::xml_node node) {
+        if (wanted == node.name()) return true;
+        return local == LocalPart(node.name()) && NamespaceOf(node) == namespaceUri;
+    });
 }
 
 bool XmlCursor::EnterElement() {

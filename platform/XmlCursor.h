@@ -3,7 +3,8 @@
 //
 // The position is three elements, each possibly absent: the parent, the current element and the
 // current child (the element that FindElement found last). No operation throws; each reports
-// through its result. Names are compared exactly, prefix included and case-sensitively.
+// through its result. Names are compared exactly, prefix included and case-sensitively;
+// namespaces count only for FindElementInNamespace.
 
 #include <memory>
 #include <string>
@@ -26,6 +27,13 @@ public:
     // Searches the current element's direct children after the current child (from the first
     // child when there is none); without a current element the root becomes it first.
     bool FindElement(std::u16string_view name);
+
+    // The same search, but an element also matches when it is written with another prefix, or
+    // none, and its namespace (by the xmlns declarations in scope where it stands) is
+    // namespaceUri and its local name is name's part after the colon. So
+    // ("manifest", package namespace) finds manifest as before, and opf:manifest when opf is
+    // bound to the package namespace; a prefix bound elsewhere matches only by its whole name.
+    bool FindElementInNamespace(std::u16string_view name, std::u16string_view namespaceUri);
 
     // The current child becomes the current element; the old current element the parent.
     bool EnterElement();

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Plainleaf need.
+#   scripts/install-deps.sh        everything: build, run, tests, benchmarks, packaging
+#   scripts/install-deps.sh run    only what building and running the two programs needs
 # Idempotent: packages already present are left alone. Runs as root or through sudo.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+run_packages=(
+  build-essential cmake ninja-build pkg-config
   zlib1g-dev libminizip-dev libpugixml-dev libgumbo-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zip unzip time xvfb xauth fonts-noto-cjk qt6-translations-l10n
+  zip fonts-noto-cjk qt6-translations-l10n
 )
+test_packages=(
+  clang libclang-rt-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  unzip time xvfb xauth
+  dpkg-dev file man-db lintian desktop-file-utils appstream bash-completion
+)
+
+packages=("${run_packages[@]}")
+case "${1:-all}" in
+  run) ;;
+  all) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [run]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -45,13 +45,27 @@ std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& cp) {
     return len;
 }
 
-// How many bytes a malformed sequence at bytes[i] spans: the lead byte and the continuation
-// bytes that could still belong to it, so that one bad sequence gives one U+FFFD.
+// How many bytes of the malformed sequence at bytes[i] one U+FFFD stands for: its maximal
+// subpart, the longest start of a well-formed sequence found there, or the one byte when no
+// well-formed sequence starts with it. Readers and browsers replace the same way, so C0 80 gives
+// two U+FFFD and E1 80 followed by ASCII gives one.
 std::size_t MalformedSpan(std::string_view bytes, std::size_t i) {
     auto b0 = static_cast<unsigned char>(bytes[i]);
-    std::size_t want = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
+    std::size_t len;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range; later bytes are 80..BF
+    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
+    else if (b0 == 0xE0) len = 3, low = 0xA0;
+    else if (b0 == 0xED) len = 3, high = 0x9F;
+    else if (b0 >= 0xE1 && b0 <= 0xEF) len = 3;
+    else if (b0 == 0xF0) len = 4, low = 0x90;
+    else if (b0 == 0xF4) len = 4, high = 0x8F;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) len = 4;
+    else return 1;
     std::size_t n = 1;
-    while (n < want && i + n < bytes.size() && (static_cast<unsigned char>(bytes[i + n]) & 0xC0) == 0x80) ++n;
+    for (; n < len && i + n < bytes.size(); ++n) {
+        auto b = static_cast<unsigned char>(bytes[i + n]);
+        if (b < (n == 1 ? low : 0x80) || b > (n == 1 ? high : 0xBF)) break;
+    }
     return n;
 }
 

@@ -21,8 +21,8 @@ inline void AppendCodePoint(std::u16string& out, char32_t cp) {
     out.append(units, WriteUtf16(units, cp));
 }
 
-// Decodes UTF-8; each malformed sequence (bad structure, overlong form, surrogate, > U+10FFFF)
-// becomes one U+FFFD and decoding goes on, as the Windows UTF-8 decoder does.
+// Decodes UTF-8; malformed input (bad structure, overlong form, surrogate, > U+10FFFF) becomes
+// one U+FFFD for each maximal subpart, as Unicode recommends, and decoding goes on.
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
 // The same, appended to out (whose earlier content stays).

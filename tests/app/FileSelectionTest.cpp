@@ -1,7 +1,12 @@
 // The two browse commands: their dialogs, the mode a chosen book proposes, the target path
 // derived from it, and what the edit boxes show afterwards.
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
 #include <QTest>
 
 #include <string>
@@ -136,6 +141,58 @@ private slots:
             QCOMPARE(dlg.m_strEpubPath, QString());
             QCOMPARE(dlg.GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST), IDC_ACCURACY_FIRST);
         }
+    }
+
+    // The program's first argument and a book dropped onto the window: as if chosen in the
+    // open dialog, without one being shown.
+    void aBookGivenOrDroppedIsTakenAsIfBrowsed_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("first argument") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void aBookGivenOrDroppedIsTakenAsIfBrowsed() {
+        QFETCH(bool, dropped);
+        TempFolder folder;
+        const QString book = BookOfSize(folder, "大书.EPUB", 1048576);
+        ScriptedDlg dlg;
+        dlg.CheckRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST, IDC_ACCURACY_FIRST);
+        dlg.Type(IDC_TXT_PATH, "typed target");
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(book)});
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dlg, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dlg, &drop);
+        } else {
+            dlg.TakeBook(book);
+        }
+        QVERIFY(dlg.fileDialogs.empty());
+        QCOMPARE(dlg.m_strEpubPath, book);
+        QCOMPARE(dlg.EditText(IDC_EPUB_PATH), book);
+        QCOMPARE(dlg.EditText(IDC_TXT_PATH), QString::fromStdString(folder / "大书.txt"));
+        QCOMPARE(dlg.GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST), IDC_SPEED_FIRST);
+    }
+
+    void aRelativeArgumentIsMadeAbsoluteAndNonFilesAreNotTaken() {
+        TempFolder folder;
+        BookOfSize(folder, "Novel.epub", 10);
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(folder / "")));
+        ScriptedDlg dlg;
+        dlg.TakeBook("sub/../Novel.epub");
+        QDir::setCurrent(before);
+        QCOMPARE(dlg.m_strEpubPath, QString::fromStdString(folder / "Novel.epub"));
+        QCOMPARE(dlg.m_strTxtPath, QString::fromStdString(folder / "Novel.txt"));
+
+        // Text dragged from elsewhere is no book.
+        QMimeData text;
+        text.setText("/some/where.epub");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&dlg, &enter);
+        QVERIFY(!enter.isAccepted());
     }
 
     // Both boxes are refilled from the stored strings, so text typed into the book's box and not

@@ -108,10 +108,19 @@ TEST_F(ConvertBookTest, LeavesEncryptedChaptersOut) {
         "<encryption xmlns='urn:oasis:names:tc:opendocument:xmlns:container' "
         "xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:EncryptionMethod Algorithm='x'/>"
         "<enc:CipherData><enc:CipherReference URI='OEBPS/secret.x'/></enc:CipherData></enc:EncryptedData></encryption>";
-    auto members = Book("<dc:title>T</dc:title>", "<item id='s' href='secret.x'/><item id='p' href='plain.x'/>", "s p",
-                        {{"secret.x", "\x8F\x02garbage\x91"}, {"plain.x", "P"}});
-    members.push_back({"META-INF/encryption.xml", encryption});
-    EXPECT_EQ(Convert(members), u"\r\n\r\nP\r\n\r\n");
+    // The list's namespace under any prefix, or as the default namespace.
+    const std::string otherForms[] = {
+        "<encryption xmlns:e='http://www.w3.org/2001/04/xmlenc#'><e:EncryptedData><e:CipherData>"
+        "<e:CipherReference URI='OEBPS/secret.x'/></e:CipherData></e:EncryptedData></encryption>",
+        "<encryption><EncryptedData xmlns='http://www.w3.org/2001/04/xmlenc#'><CipherData>"
+        "<CipherReference URI='OEBPS/secret.x'/></CipherData></EncryptedData></encryption>",
+    };
+    for (const std::string& list : {encryption, otherForms[0], otherForms[1]}) {
+        auto members = Book("<dc:title>T</dc:title>", "<item id='s' href='secret.x'/><item id='p' href='plain.x'/>",
+                            "s p", {{"secret.x", "\x8F\x02garbage\x91"}, {"plain.x", "P"}});
+        members.push_back({"META-INF/encryption.xml", list});
+        EXPECT_EQ(Convert(members), u"\r\n\r\nP\r\n\r\n") << list;
+    }
 
     auto allSecret = Book("<dc:title>T</dc:title>", "<item id='s' href='secret.x'/>", "s", {{"secret.x", "\x8F\x02"}});
     allSecret.push_back({"META-INF/encryption.xml", encryption});

@@ -44,6 +44,22 @@ TEST(ReadPackageDocument, ReadsWhatStandsWhereTheSearchesLook) {
          "<opf:package xmlns:opf='x'><opf:spine><opf:itemref idref='a'/></opf:spine><opf:manifest>"
          "<opf:item id='a' href='a.xhtml'/></opf:manifest></opf:package>",
          {u"", u"", u"", u""}, {}, {}, {}},
+        {"package namespace under a prefix, Dublin Core by prefix and as default namespace",
+         "<opf:package xmlns:opf='http://www.idpf.org/2007/opf' xmlns:d='http://purl.org/dc/elements/1.1/'>"
+         "<opf:metadata><d:title>T</d:title><creator xmlns='http://purl.org/dc/elements/1.1/'>A</creator>"
+         "<opf:meta/><dc:description xmlns:dc='http://purl.org/dc/elements/1.1/'>D</dc:description></opf:metadata>"
+         "<opf:spine><opf:itemref idref='a'/><itemref idref='b'/></opf:spine>"
+         "<opf:manifest><opf:item id='a' href='a.xhtml'/><o:item xmlns:o='urn:other' id='x' href='x'/></opf:manifest>"
+         "</opf:package>",
+         {u"T", u"A", u"", u"D"}, {u"a", u"b"}, {u"a"}, {u"a.xhtml"}},
+        {"the first metadata element, prefixed or not",
+         "<package xmlns:opf='http://www.idpf.org/2007/opf' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+         "<opf:metadata><dc:title>first</dc:title></opf:metadata><metadata><dc:title>second</dc:title></metadata></package>",
+         {u"first", u"", u"", u""}, {}, {}, {}},
+        {"default namespace that is not the package's, read by name as before",
+         "<package xmlns='urn:other' xmlns:dc='urn:other-dc'><metadata><dc:title>T</dc:title><title>U</title></metadata>"
+         "<spine><itemref idref='a'/></spine></package>",
+         {u"T", u"", u"", u""}, {u"a"}, {}, {}},
         {"any root, sections in any order",
          "<book><manifest><item id='a' href='a.xhtml'/></manifest><spine><itemref idref='a'/></spine></book>",
          {u"", u"", u"", u""}, {u"a"}, {u"a"}, {u"a.xhtml"}},
@@ -89,6 +105,13 @@ TEST(AppendNavigationTitles, ListsTitleAuthorAndTopLevelLabels) {
         {"navMap before docTitle", "<ncx><navMap>" + point("1") + "</navMap><docTitle><text>T</text></docTitle></ncx>",
          u"T\r\n\r\n"},
         {"not well-formed", "<ncx><navMap>", u"\r\n"},
+        {"prefixed NCX",
+         "<ncx:ncx xmlns:ncx='http://www.daisy.org/z3986/2005/ncx/'><ncx:docTitle><ncx:text>T</ncx:text></ncx:docTitle>"
+         "<ncx:navMap><ncx:navPoint><ncx:navLabel><ncx:text>1</ncx:text></ncx:navLabel></ncx:navPoint>" +
+             point("2") + "</ncx:navMap></ncx:ncx>",
+         u"T\r\n1\r\n2\r\n\r\n"},
+        {"NCX prefix bound elsewhere",
+         "<n:ncx xmlns:n='urn:other'><n:docTitle><n:text>T</n:text></n:docTitle></n:ncx>", u"\r\n"},
     };
     TempFolder temp;
     for (const NavCase& c : cases) {

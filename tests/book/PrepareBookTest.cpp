@@ -246,6 +246,12 @@ TEST(LocatePackageFiles, FollowsContainerThenFixedPlacesThenSearch) {
            "</ocf:container>"},
           {"EPUB/p.opf", ""}, {"content.opf", ""}, {"toc.ncx", ""}},
          u"\\content.opf", u"\\toc.ncx"},
+        {"prefix bound to the container namespace",
+         {{"META-INF/container.xml",
+           "<ocf:container xmlns:ocf='urn:oasis:names:tc:opendocument:xmlns:container'><ocf:rootfiles>"
+           "<ocf:rootfile full-path='EPUB/p.opf'/></ocf:rootfiles></ocf:container>"},
+          {"EPUB/p.opf", ""}, {"content.opf", ""}, {"toc.ncx", ""}},
+         u"\\EPUB\\p.opf", u"\\toc.ncx"},
         {"rootfile outside rootfiles",
          {{"META-INF/container.xml", Container("<rootfile full-path='EPUB/p.opf'/>")}, {"EPUB/p.opf", ""},
           {"OEBPS/content.opf", ""}, {"OEBPS/toc.ncx", ""}},

@@ -27,6 +27,8 @@ TEST(ReadChapterText, DecodesByMarkOrUtf8StructureElseAnsi) {
         {"\xEF\xBB\xBF" "abc"s, K::Utf8, u"abc"},
         {"\xE4\xB8\xAD\xE6\x96\x87"s, K::Utf8, u"中文"},
         {"\xE4\xB8\xAD"s, K::Utf8, u""},                   // three bytes or fewer: no text
+        {"\xC0\x80\xE0\x80\x80"s, K::Utf8, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // right structure, no character
+        {"\xEF\xBB\xBF\xED\xA0\x80\xFF\xE4\xB8"s, K::Utf8, u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"plain ascii"s, K::Ansi, u"plain ascii"},
         {"\xD6\xD0\xCE\xC4"s, K::Ansi, u"中文"},           // GBK, the locale's code page
         {"ab\xE4\xB8"s, K::Ansi, u"ab\u6D93"},             // cut-off sequence fails the UTF-8 test

@@ -63,4 +63,30 @@ TEST(DecodeCodePage, ReplacesWhatDoesNotDecodeAndGoesOn) {
     EXPECT_FALSE(DecodeNamedEncoding("x", "no-such-encoding"));
 }
 
+// Some converters hold the last character back in case a combining mark follows; it must still
+// come out at the end of the text, and before a byte that does not decode.
+TEST(DecodeCodePage, KeepsTheLastCharacterInEveryCodePage) {
+    struct Case {
+        int codePage;
+        const char* letter;
+        const char16_t* decoded;
+    };
+    const Case cases[] = {
+        {936, "\xD6\xD0", u"中"},      {950, "\xA4\xA4", u"中"},      {932, "\x93\xFA", u"日"},
+        {949, "\xC7\xD1", u"한"},      {874, "\xA1", u"\u0E01"},     {1250, "\x9A", u"\u0161"},
+        {1251, "\xC4", u"\u0414"},     {1252, "\xE9", u"\u00E9"},     {1253, "\xC1", u"\u0391"},
+        {1254, "\xFE", u"\u015F"},     {1255, "\xF9", u"\u05E9"},     {1256, "\xC7", u"\u0627"},
+        {1257, "\xE0", u"\u0105"},     {1258, "\xFD", u"\u01B0"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = std::string("Th") + c.letter;
+        EXPECT_EQ(DecodeCodePage(bytes, c.codePage), u"Th" + std::u16string(c.decoded)) << c.codePage;
+        EXPECT_EQ(DecodeCodePage(bytes + ".xhtml", c.codePage), u"Th" + std::u16string(c.decoded) + u".xhtml")
+            << c.codePage;
+    }
+    EXPECT_EQ(DecodeNamedEncoding("Th\xFD", "windows-1258"), u"Th\u01B0");
+    EXPECT_EQ(DecodeCodePage("a\x81" "b", 1258), u"a\uFFFDb") << "the letter before a byte that does not decode";
+    EXPECT_EQ(DecodeCodePage("\xE0\xFF", 1255), u"\u05D0\uFFFD");
+}
+
 }  // namespace

@@ -63,6 +63,43 @@ TEST(XmlCursor, MatchesWholeNamesWithPrefixAndCase) {
     EXPECT_TRUE(cursor.FindElement(u"Title"));
 }
 
+TEST(XmlCursor, FindsByNamespaceWhateverThePrefix) {
+    struct Case {
+        const char* xml;
+        const char16_t* name;
+        const char16_t* found;  // the text of the element found, or nullptr when none is
+        bool inS = false;       // searched among the children of the root's child s
+    };
+    const Case cases[] = {
+        {"<r xmlns:o='urn:p'><x>1</x><o:m>2</o:m></r>", u"m", u"2"},
+        {"<r xmlns:o='urn:p'><o:m>2</o:m><m>1</m></r>", u"m", u"2"},  // the first in document order
+        {"<r xmlns:o='urn:other'><o:m>2</o:m><m>1</m></r>", u"m", u"1"},
+        {"<r xmlns:o='urn:other'><o:m>2</o:m></r>", u"m", nullptr},
+        {"<r><o:m>2</o:m></r>", u"m", nullptr},             // an undeclared prefix has no namespace
+        {"<r xmlns='urn:other'><m>1</m></r>", u"m", u"1"},  // the whole name still matches
+        {"<r xmlns:d='urn:other'><d:m>1</d:m></r>", u"d:m", u"1"},
+        {"<r><m xmlns='urn:p'>1</m></r>", u"d:m", u"1"},  // a default namespace on the element itself
+        {"<r xmlns:x='urn:p'><x:M>1</x:M></r>", u"d:m", nullptr},
+        {"<r xmlns:x='urn:p'><x:m>1</x:m></r>", u"d:mm", nullptr},
+        {"<r xmlns='urn:p'><s xmlns=''><m>1</m></s></r>", u"d:m", nullptr, true},
+        {"<r xmlns:x='urn:p'><s xmlns:x='urn:other'><x:m>1</x:m></s></r>", u"d:m", nullptr, true},  // the nearest
+        {"<r xmlns:x='urn:other'><s xmlns:x='urn:p'><x:m>1</x:m></s></r>", u"d:m", u"1", true},
+        {"<r xmlns:x='urn:p'><s><x:m>1</x:m></s></r>", u"d:m", u"1", true},
+    };
+    for (const Case& c : cases) {
+        XmlCursor cursor;
+        ASSERT_TRUE(cursor.LoadText(c.xml)) << c.xml;
+        if (c.inS) {
+            ASSERT_TRUE(cursor.FindElement(u"s") && cursor.EnterElement()) << c.xml;
+        }
+        bool found = cursor.FindElementInNamespace(c.name, u"urn:p");
+        EXPECT_EQ(found, c.found != nullptr) << c.xml;
+        if (found && c.found) {
+            EXPECT_EQ(cursor.GetText(), c.found) << c.xml;
+        }
+    }
+}
+
 TEST(XmlCursor, GetTextDecodesAndKeepsWhitespace) {
     struct Case {
         const char* xml;
@@ -122,6 +159,13 @@ TEST(XmlCursor, LoadFileDecodesByMarkDeclarationOrUtf8Test) {
         EXPECT_EQ(cursor.GetText(), u"\u4E2D") << c.name;
     }
     XmlCursor cursor;
+    // Malformed UTF-8 is replaced per maximal subpart; a file of nothing else is no document.
+    WriteBytes(dir / "malformed.xml", "<r><t>\xC0\x80\xE4\xB8</t></r>");
+    ASSERT_TRUE(cursor.LoadFile(U16(dir / "malformed.xml")));
+    ASSERT_TRUE(cursor.FindElement(u"t"));
+    EXPECT_EQ(cursor.GetText(), u"\uFFFD\uFFFD\uFFFD");
+    WriteBytes(dir / "garbage.xml", "\xEF\xBB\xBF\xC0\x80\xFF\xFE\xED\xA0\x80");
+    EXPECT_FALSE(cursor.LoadFile(U16(dir / "garbage.xml")));
     EXPECT_FALSE(cursor.LoadFile(U16(dir / "missing.xml")));
     WriteBytes(dir / "empty.xml", "");
     EXPECT_FALSE(cursor.LoadFile(U16(dir / "empty.xml")));

@@ -1,7 +1,11 @@
 #include "support/TestFiles.h"
 
 #include <minizip/zip.h>
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +18,18 @@
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
+        fs::path candidate = fs::temp_directory_path() / ("plainleaf-test-" + std::to_string(random() % 1000000000));
+        if (fs::create_directory(candidate)) path_ = candidate.generic_string();
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary folder");
+#else
     std::string pattern = (fs::temp_directory_path() / "plainleaf-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
 }
 
 TempFolder::~TempFolder() {
@@ -106,11 +119,16 @@ ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    Set(name, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+ScopedEnv::~ScopedEnv() { Set(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+
+void ScopedEnv::Set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");  // an empty value removes the variable
+#else
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+#endif
 }

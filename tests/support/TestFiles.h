@@ -52,6 +52,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
+    static void Set(const char* name, const char* value);
     std::string name_;
     std::string old_;
     bool had_;

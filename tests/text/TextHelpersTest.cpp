@@ -37,4 +37,42 @@ TEST(Utf, CodePointsBecomeOneUnitOrAPair) {
     EXPECT_EQ(out, u"A\u4E2D\uFFFF\U00010000\U0001D434\U0010FFFF");
 }
 
+// Each maximal subpart of an ill-formed sequence becomes one U+FFFD: the examples of the Unicode
+// standard's chapter 3 first, then the cases readers meet, each also inside long ASCII and CJK runs
+// so that the decoder's fast paths hand over to the malformed path in the middle of a block.
+TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
+    struct Case {
+        const char* bytes;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"\xC0\xAF\xE0\x80\xBF\xF0\x81\x82\x41", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA"},
+        {"\xED\xA0\x80\xED\xBF\xBF\xED\xAF\x41", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA"},
+        {"\xF4\x91\x92\x93\xFF\x41\x80\xBF\x42", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA\uFFFD\uFFFDB"},
+        {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", u"\uFFFD\uFFFD\uFFFD\uFFFDA"},
+        {"\xC0\x80", u"\uFFFD\uFFFD"},
+        {"\xE4\xB8" "a", u"\uFFFDa"},
+        {"\xE4\xB8", u"\uFFFD"},
+        {"\xF0\x9F\x98", u"\uFFFD"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xF4\x8F\xBF\xBF\xF4\x90\x80\x80", u"\U0010FFFF\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xED\x9F\xBF\xED\xA0", u"\uD7FF\uFFFD\uFFFD"},
+        {"\xE0\xA0\x80\xE0\x9F\x80", u"\u0800\uFFFD\uFFFD\uFFFD"},
+        {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\x80\xBF\xFE\xFF\xC1\xBF\xF5\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xC3\xA9\xC3", u"\u00E9\uFFFD"},
+    };
+    const std::string ascii(21, 'x');
+    const std::string cjk = "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD";
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(Utf8ToUtf16(ascii + c.bytes + ascii), u"xxxxxxxxxxxxxxxxxxxxx" + std::u16string(c.text) + u"xxxxxxxxxxxxxxxxxxxxx");
+        EXPECT_EQ(Utf8ToUtf16(cjk + c.bytes + cjk), u"中中中" + std::u16string(c.text) + u"中中中");
+    }
+    // A long text of nothing but malformed bytes, across the decoder's block boundaries.
+    EXPECT_EQ(Utf8ToUtf16(std::string(10000, '\x80')), std::u16string(10000, u'\uFFFD'));
+    EXPECT_EQ(Utf8ToUtf16(std::string(9999, '\xE4')), std::u16string(9999, u'\uFFFD'));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/CommandLine.h"
+#include "platform/Process.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,5 +21,5 @@ int main(int argc, char** argv) {
         std::cout << "plainleaf-cli 1.0\n";
         return kExitSuccess;
     }
-    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDOUT_FILENO) != 0);
+    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable());
 }

@@ -131,3 +131,5 @@ bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {
     if (p.size() < f.size() || p.compare(0, f.size(), f) != 0) return false;
     return p.size() == f.size() || p[f.size()] == '/' || f == "/";
 }
+
+bool CanFileSystemHoldName(std::u16string_view) { return true; }

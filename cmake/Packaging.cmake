@@ -1,0 +1,122 @@
+# Installation of everything besides the programs, the icon and the desktop entry (cli/ and
+# res/CMakeLists.txt), and the Debian package built from that installation:
+#   cmake --install build [--prefix DIR]
+#   cpack -G DEB --config build/CPackConfig.cmake -B OUT-DIR    -> plainleaf_<version>_<arch>.deb
+#
+# res/debian/changelog is the release record: its newest entry gives the release date of the man
+# pages and the AppStream metadata and the package's maintainer. Its version must equal the
+# project's, which the packaging test checks.
+
+include(GNUInstallDirs)
+
+set(PLAINLEAF_APPSTREAM_ID org.plainleaf.Plainleaf)
+set(PLAINLEAF_DEBIAN_DIR ${CMAKE_SOURCE_DIR}/res/debian)
+set(PLAINLEAF_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/plainleaf)  # Debian's place, by package name
+
+# The newest entry's trailer: " -- Name <mail>  Wed, 16 Dec 2026 00:00:00 +0000".
+file(STRINGS ${PLAINLEAF_DEBIAN_DIR}/changelog plainleaf_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT plainleaf_trailer MATCHES "^ -- (.+ <[^>]+>)  [A-Za-z]+, ([0-9]+) ([A-Za-z]+) ([0-9]+) ")
+  message(FATAL_ERROR "res/debian/changelog: no entry trailer with maintainer and date")
+endif()
+set(PLAINLEAF_MAINTAINER "${CMAKE_MATCH_1}")
+set(plainleaf_month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND plainleaf_month_names "${CMAKE_MATCH_3}" plainleaf_month)
+math(EXPR plainleaf_month "${plainleaf_month} + 1" OUTPUT_FORMAT DECIMAL)
+if(plainleaf_month LESS 1)
+  message(FATAL_ERROR "res/debian/changelog: unknown month ${CMAKE_MATCH_3}")
+endif()
+string(LENGTH "${CMAKE_MATCH_2}" plainleaf_day_digits)
+set(plainleaf_day "${CMAKE_MATCH_2}")
+if(plainleaf_day_digits EQUAL 1)
+  set(plainleaf_day "0${plainleaf_day}")
+endif()
+if(plainleaf_month LESS 10)
+  set(plainleaf_month "0${plainleaf_month}")
+endif()
+set(PLAINLEAF_RELEASE_DATE "${CMAKE_MATCH_4}-${plainleaf_month}-${plainleaf_day}")
+
+set(plainleaf_programs)
+if(TARGET plainleaf-cli)
+  list(APPEND plainleaf_programs plainleaf-cli)
+endif()
+if(TARGET plainleaf)
+  list(APPEND plainleaf_programs plainleaf)
+endif()
+
+# Man pages with version and date filled in, compressed the way Debian keeps them (-n: no name
+# or time stamp inside, so that the package's bytes depend on its sources only).
+set(plainleaf_man_outputs)
+foreach(program IN LISTS plainleaf_programs)
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  configure_file(${CMAKE_SOURCE_DIR}/docs/man/${program}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz
+                     COMMAND gzip -9 -n -f -k ${page}
+                     DEPENDS ${page}
+                     COMMENT "Compressing man page ${program}(1)"
+                     VERBATIM)
+  list(APPEND plainleaf_man_outputs ${page}.gz)
+endforeach()
+add_custom_target(plainleaf_man_pages ALL DEPENDS ${plainleaf_man_outputs})
+install(FILES ${plainleaf_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Bash completion, loaded on demand by the command's name: one file, reached under both names.
+set(plainleaf_completion_dir ${CMAKE_BINARY_DIR}/completion)
+file(MAKE_DIRECTORY ${plainleaf_completion_dir})
+configure_file(${CMAKE_SOURCE_DIR}/res/completion/plainleaf-cli ${plainleaf_completion_dir}/plainleaf-cli COPYONLY)
+set(plainleaf_completion_files ${plainleaf_completion_dir}/plainleaf-cli)
+if(TARGET plainleaf)
+  file(CREATE_LINK plainleaf-cli ${plainleaf_completion_dir}/plainleaf SYMBOLIC)
+  list(APPEND plainleaf_completion_files ${plainleaf_completion_dir}/plainleaf)
+endif()
+install(FILES ${plainleaf_completion_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+
+if(TARGET plainleaf)
+  set(plainleaf_metainfo ${CMAKE_BINARY_DIR}/${PLAINLEAF_APPSTREAM_ID}.metainfo.xml)
+  configure_file(${CMAKE_SOURCE_DIR}/res/plainleaf.metainfo.xml.in ${plainleaf_metainfo} @ONLY)
+  install(FILES ${plainleaf_metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
+# The package's own documents: copyright as it is, the changelog compressed (a native package).
+set(plainleaf_changelog_gz ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+add_custom_command(OUTPUT ${plainleaf_changelog_gz}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debian
+                   COMMAND gzip -9 -n -c ${PLAINLEAF_DEBIAN_DIR}/changelog > ${plainleaf_changelog_gz}
+                   DEPENDS ${PLAINLEAF_DEBIAN_DIR}/changelog
+                   COMMENT "Compressing the package changelog")
+add_custom_target(plainleaf_package_changelog ALL DEPENDS ${plainleaf_changelog_gz})
+install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz} DESTINATION ${PLAINLEAF_DOC_DIR})
+
+# The Debian package. Dependencies on shared libraries come from dpkg-shlibdeps; the dialog also
+# needs Qt's platform plugins (only recommended by Qt itself) and reads Chinese, hence a CJK font.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME plainleaf)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Plainleaf developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert EPUB e-books into plain-text files")
+set(CPACK_PACKAGE_CONTACT "${PLAINLEAF_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLAINLEAF_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+if(TARGET plainleaf)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, qt6-translations-l10n")
+endif()
+# The synopsis line is CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack puts it in front of this text.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Plainleaf turns an EPUB e-book into one text file: every chapter in reading
+order, read in whatever encoding the book uses (UTF-8, UTF-16, GBK and the
+other legacy code pages of real books). The book information and the table of
+contents can go at the head of the text.
+.
+The package holds a small dialog, plainleaf, for one book at a time, and the
+command line plainleaf-cli, which converts whole folders of books on every
+core and writes UTF-16 files or UTF-8 to standard output.")
+include(CPack)
+
+if(PLAINLEAF_BUILD_TESTS)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/packaging ${CMAKE_BINARY_DIR}/tests/packaging)
+endif()

@@ -1,0 +1,82 @@
+#include "frontend/ConvertCommand.h"
+
+#include "assembly/ConvertBook.h"
+#include "assembly/OutputFile.h"
+#include "book/EpubBook.h"
+#include "frontend/DialogRules.h"
+#include "text/Utf.h"
+
+namespace {
+
+std::u16string WithLineFeedsOnly(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) out.push_back(text[i]);
+    return out;
+}
+
+void AppendUtf16(std::string& bytes, std::u16string_view text, bool bigEndian) {
+    bytes.reserve(bytes.size() + 2 * text.size());
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+}
+
+// The file the book record works in stays until the record is destroyed; the text written to the
+// target, the completion question and the opening all happen before that.
+ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell, FileErrorCause& cause) {
+    EpubBook book(request.source);
+    ConversionMode = request.mode;
+    const std::u16string text = ConvertBook(book, request.withBookInfo, request.withChapterTitles);
+    if (text.empty()) {
+        shell.ShowMessage(kEmptyResultText, kEmptyResultCaption, MessageIcon::Error);
+        return ConvertOutcome::EmptyResult;
+    }
+    cause = shell.WriteResult(request.target, text, request.form);
+    if (cause != FileErrorCause::None) return ConvertOutcome::FileError;
+    if (shell.AskYesNo(kCompletedText, kCompletedCaption)) shell.OpenFile(request.target);
+    return ConvertOutcome::Written;
+}
+
+}  // namespace
+
+std::string EncodeText(std::u16string_view text, const OutputForm& form) {
+    std::u16string lineFeedsOnly;
+    if (form.lineEnding == LineEnding::Lf) {
+        lineFeedsOnly = WithLineFeedsOnly(text);
+        text = lineFeedsOnly;
+    }
+    std::string bytes;
+    switch (form.encoding) {
+        case TextEncoding::Utf16Le: bytes = "\xFF\xFE"; AppendUtf16(bytes, text, false); break;
+        case TextEncoding::Utf16Be: bytes = "\xFE\xFF"; AppendUtf16(bytes, text, true); break;
+        case TextEncoding::Utf8WithMark: bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(text); break;
+        case TextEncoding::Utf8: bytes = Utf16ToUtf8(text); break;
+    }
+    return bytes;
+}
+
+FileErrorCause WriteTextFile(std::u16string_view path, std::u16string_view text, const OutputForm& form) {
+    if (form == OutputForm{}) return WriteOutputFile(path, text);
+    return ReplaceFileContents(path, EncodeText(text, form));
+}
+
+ConvertOutcome RunConvertCommand(const ConvertRequest& request, DialogShell& shell) {
+    if (request.source.empty() || !PathFileExists(request.source)) {
+        shell.ShowMessage(kMissingSourceText, kApplicationTitle, MessageIcon::None);
+        return ConvertOutcome::MissingSource;
+    }
+    if (request.target.empty()) {
+        shell.ShowMessage(kMissingTargetText, kApplicationTitle, MessageIcon::None);
+        return ConvertOutcome::MissingTarget;
+    }
+    FileErrorCause cause = FileErrorCause::None;
+    const ConvertOutcome outcome = ConvertAndWrite(request, shell, cause);
+    // Like an error passing out of the command: the book and its work folder are gone by now.
+    if (outcome == ConvertOutcome::FileError)
+        shell.ShowMessage(FileErrorMessage(cause, request.target), kApplicationTitle, MessageIcon::Error);
+    return outcome;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The Convert command of every front end, toolkit-free: the input checks, the book record, the
+// conversion, the result written, and each outcome told through the front end's shell.
+
+#include <string>
+#include <string_view>
+
+#include "chapter/ConversionMode.h"
+#include "platform/FileSystem.h"
+
+// How the result's characters become bytes. The default is the system's format: FF FE, UTF-16LE,
+// CR LF as the book text has them.
+enum class TextEncoding { Utf16Le, Utf8, Utf8WithMark, Utf16Be };
+enum class LineEnding { CrLf, Lf };
+
+struct OutputForm {
+    TextEncoding encoding = TextEncoding::Utf16Le;
+    LineEnding lineEnding = LineEnding::CrLf;
+    bool operator==(const OutputForm&) const = default;
+};
+
+// The text as bytes of the given form, mark included. CR LF to LF drops the CR of each CR LF pair
+// only; a lone surrogate becomes U+FFFD in UTF-8 and stays as it is in UTF-16.
+std::string EncodeText(std::u16string_view text, const OutputForm& form);
+
+// Writes the text to the file at path in the given form; the system's format goes out byte for
+// byte as it always has. A failure leaves an existing file as it was.
+FileErrorCause WriteTextFile(std::u16string_view path, std::u16string_view text, const OutputForm& form);
+
+enum class MessageIcon { None, Error };
+
+// What the command needs of the toolkit around it. Every box is modal and owned by the window.
+class DialogShell {
+public:
+    virtual ~DialogShell() = default;
+    // A box with an OK button.
+    virtual void ShowMessage(std::u16string_view text, std::u16string_view caption, MessageIcon icon) = 0;
+    // A question with Yes (the default) and No and the question icon; true for Yes.
+    virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
+    // Opens the file with the program that the desktop associates with it; the outcome is not looked at.
+    virtual void OpenFile(std::u16string_view path) = 0;
+    // Where the result goes; by default the file at target.
+    virtual FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) {
+        return WriteTextFile(target, text, form);
+    }
+};
+
+// The command's inputs, as the window holds them when the command starts.
+struct ConvertRequest {
+    std::u16string source;
+    std::u16string target;
+    bool withBookInfo = true;
+    bool withChapterTitles = false;
+    ConversionModeValue mode = AccuracyFirst;
+    OutputForm form;
+};
+
+enum class ConvertOutcome { MissingSource, MissingTarget, EmptyResult, FileError, Written };
+
+// Runs the command: checks the paths, converts the book under request.mode (set as the
+// process-wide ConversionMode), writes the result and offers to open it, telling each outcome
+// through shell. The book's work folder lives until the last box of the command is answered,
+// except after a file error, whose box comes once the book is gone.
+ConvertOutcome RunConvertCommand(const ConvertRequest& request, DialogShell& shell);

@@ -1,0 +1,359 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "platform/NativePath.h"
+
+namespace {
+
+std::string Resolved(std::u16string_view path) { return ResolveNativePath(ToNativePath(path)); }
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Removes the entries of an open folder, then closes it; never follows a symbolic link.
+bool RemoveContents(int dirFd) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dirFd), closedir);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0 && errno == EACCES) {
+                fchmodat(dirfd(dir.get()), entry->d_name, 0700, 0);
+                child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            }
+            if (child < 0 || !RemoveContents(child)) ok = false;
+            if (unlinkat(dirfd(dir.get()), entry->d_name, AT_REMOVEDIR) != 0) ok = false;
+        } else if (unlinkat(dirfd(dir.get()), entry->d_name, 0) != 0) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+FileErrorCause CauseOf(int err) {
+    switch (err) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return FileErrorCause::AccessDenied;
+        case EBUSY:
+        case ETXTBSY: return FileErrorCause::SharingViolation;
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ELOOP: return FileErrorCause::BadPath;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return FileErrorCause::DiskFull;
+        case EMFILE:
+        case ENFILE: return FileErrorCause::TooManyOpenFiles;
+        default: return FileErrorCause::Generic;
+    }
+}
+
+bool CreateFolderAt(const std::string& native, bool isPrivate) {
+    if (mkdir(native.c_str(), isPrivate ? 0700 : 0777) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderOf(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// The file that a write to native should change. A link as the last step is followed, as Windows
+// follows it: the link stays, and the file it names gets the new content.
+std::string FileBehindLink(const std::string& native) {
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(native.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : native;
+}
+
+// A new, empty, hidden file in folder to write the content to; -1 (errno set) when none can be
+// made. Its name is short whatever the target's, so that a target of the longest name still gets one.
+int CreatePartFile(const std::string& folder, std::string& path) {
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = folder + "/.plainleaf-" + std::to_string(random() % 1000000000) + ".part";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// So that the rename, and with it the new content, survives a crash of the system.
+void SyncFolder(const std::string& folder) {
+    Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) fsync(fd.get());
+}
+
+}  // namespace
+
+bool PathFileExists(std::u16string_view path) {
+    struct stat st;
+    return !path.empty() && stat(Resolved(path).c_str(), &st) == 0;
+}
+
+std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names) {
+    if (path.empty()) return std::nullopt;
+    std::string native = names.Resolve(ToNativePath(path));
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return std::nullopt;
+    return FromNativePath(native);
+}
+
+std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
+    struct stat st;
+    if (stat(Resolved(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
+    Fd fd(open(Resolved(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    if (size > maxBytes) size = maxBytes;
+    std::string bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {
+    std::string native = Resolved(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(native.c_str()), closedir);
+    if (!dir) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    while (dirent* entry = readdir(dir.get())) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::optional<std::u16string> wide = FromNativePath(name);
+        if (!wide) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder = fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::move(*wide), isFolder});
+    }
+    return entries;
+}
+
+bool CreateFolder(std::u16string_view path, bool isPrivate) { return CreateFolderAt(Resolved(path), isPrivate); }
+
+bool CreateFolder(std::u16string_view path, NativePathResolver& resolver) {
+    std::string native = resolver.Resolve(ToNativePath(path));
+    bool made = CreateFolderAt(native, false);
+    if (made) resolver.NoteCreated(native);
+    return made;
+}
+
+bool RemoveFolderTree(std::u16string_view path) {
+    std::string native = Resolved(path);
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) return unlink(native.c_str()) == 0;
+    int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = RemoveContents(fd);
+    return rmdir(native.c_str()) == 0 && ok;
+}
+
+SavedCurrentFolder::SavedCurrentFolder() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+SavedCurrentFolder::~SavedCurrentFolder() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool SavedCurrentFolder::Restore() const { return fd_ >= 0 && fchdir(fd_) == 0; }
+
+bool SetCurrentFolder(std::u16string_view path) { return chdir(Resolved(path).c_str()) == 0; }
+
+std::u16string GetCurrentFolder() {
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return {};
+    return FromNativePath(buffer).value_or(std::u16string{});
+}
+
+std::u16string AbsolutePath(std::u16string_view path) {
+    if (path.empty() || path.front() == u'/' || path.front() == u'\\') return std::u16string(path);
+    std::u16string current = GetCurrentFolder();
+    if (current.empty()) return std::u16string(path);
+    return current + u"/" + std::u16string(path);
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Create(std::u16string_view path) { return CreateAt(Resolved(path)); }
+
+bool OutputFile::Create(std::u16string_view path, NativePathResolver& resolver) {
+    std::string native = resolver.Resolve(ToNativePath(path));
+    bool made = CreateAt(native);
+    if (made) resolver.NoteCreated(native);
+    return made;
+}
+
+bool OutputFile::CreateAt(const std::string& native) {
+    Close();
+    struct stat st;
+    if (lstat(native.c_str(), &st) == 0) {
+        // Windows opens no read-only file for writing, whoever asks; nor does it follow links here.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
+    }
+    fd_ = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd_ >= 0;
+}
+
+bool OutputFile::Write(const void* data, std::size_t size) {
+    return fd_ >= 0 && WriteAll(fd_, static_cast<const char*>(data), size);
+}
+
+void OutputFile::Close() {
+    if (fd_ < 0) return;
+    if (writeTime_) {
+        timespec times[2] = {{*writeTime_, 0}, {*writeTime_, 0}};
+        futimens(fd_, times);
+    }
+    if (readOnly_) {
+        struct stat st;
+        if (fstat(fd_, &st) == 0) fchmod(fd_, st.st_mode & ~static_cast<mode_t>(0222));
+    }
+    close(fd_);
+    fd_ = -1;
+}
+
+
+void ReplacementFile::Discard() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+FileErrorCause ReplacementFile::Open(std::u16string_view path) {
+    if (path.empty()) return failure_ = FileErrorCause::BadPath;
+    target_ = Resolved(path);
+    if (target_.back() == '/') return failure_ = FileErrorCause::BadPath;
+    target_ = FileBehindLink(target_);
+    struct stat existing;
+    hasExisting_ = stat(target_.c_str(), &existing) == 0;
+    existingMode_ = hasExisting_ ? existing.st_mode & 07777 : 0;
+    if (hasExisting_ && S_ISDIR(existing.st_mode)) return failure_ = FileErrorCause::AccessDenied;
+    // A read-only target is refused as Windows refuses it, even to root.
+    if (hasExisting_ && (existing.st_mode & 0222) == 0) return failure_ = FileErrorCause::AccessDenied;
+    if (hasExisting_ && access(target_.c_str(), W_OK) != 0) return failure_ = CauseOf(errno);
+    folder_ = FolderOf(target_);
+    fd_ = CreatePartFile(folder_, temp_);
+    if (fd_ < 0) {
+        temp_.clear();
+        return failure_ = CauseOf(errno);
+    }
+    return FileErrorCause::None;
+}
+
+FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
+    if (fd_ < 0) return FileErrorCause::Generic;
+    return WriteAll(fd_, bytes.data(), bytes.size()) ? FileErrorCause::None : CauseOf(errno);
+}
+
+FileErrorCause ReplacementFile::Finish() {
+    if (fd_ < 0) return FileErrorCause::Generic;
+    int err = 0;
+    if (hasExisting_) fchmod(fd_, existingMode_);
+    if (fsync(fd_) != 0) err = errno;
+    if (close(std::exchange(fd_, -1)) != 0 && !err) err = errno;
+    if (!err && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) return CauseOf(err);
+    temp_.clear();
+    SyncFolder(folder_);
+    return FileErrorCause::None;
+}
+
+std::u16string GetWorkRoot() {
+    std::string base;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/') base = xdg;
+    else if (home && home[0] == '/') base = std::string(home) + "/.cache";
+    else return {};
+    std::optional<std::u16string> wide = FromNativePath(base);
+    if (!wide) return {};
+    CreateFolder(*wide);
+    std::u16string root = *wide + u"/plainleaf";
+    if (!CreateFolder(root, true)) return {};
+    struct stat st;
+    // A link put in place of the root by someone else is not followed.
+    if (lstat(ToNativePath(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return root;
+}
+
+std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
+    struct statvfs st;
+    if (statvfs(Resolved(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+}

@@ -1,0 +1,383 @@
+#include "platform/FileSystem.h"
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+// windows.h still carries a Win16 macro of this name.
+#undef GetFreeSpace
+
+#include <memory>
+#include <random>
+#include <utility>
+
+#include "platform/NativePath.h"
+#include "text/Utf.h"
+
+namespace {
+
+// Codes that MinGW's headers do not all name.
+constexpr DWORD kErrorDirectoryNotSupported = 336;
+constexpr DWORD kErrorDiskQuotaExceeded = 1295;
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (valid()) CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+
+private:
+    HANDLE h_;
+};
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+std::u16string FromWide(std::wstring_view wide) { return std::u16string(wide.begin(), wide.end()); }
+
+// The attributes of the entry itself (a link is not followed); INVALID_FILE_ATTRIBUTES when none.
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+bool IsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool WriteAll(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30)), written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr)) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Deletes a file that may be read-only, as the shell's delete does.
+bool DeleteFileForGood(const std::wstring& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return DeleteFileW(path.c_str()) != 0;
+}
+
+// Removes what lies below folder. A junction or symbolic link is removed as the link it is: its
+// target, which may lie anywhere, is never entered.
+bool RemoveContents(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring child = folder + L"\\" + data.cFileName;
+        DWORD attributes = data.dwFileAttributes;
+        if (IsFolder(attributes)) {
+            if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(child.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            if (!IsLink(attributes) && !RemoveContents(child)) ok = false;
+            if (!RemoveDirectoryW(child.c_str())) ok = false;
+        } else if (!DeleteFileForGood(child, attributes)) {
+            ok = false;
+        }
+    } while (FindNextFileW(find.get(), &data));
+    return ok;
+}
+
+FileErrorCause CauseOf(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_CANNOT_MAKE:
+        case kErrorDirectoryNotSupported: return FileErrorCause::AccessDenied;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED: return FileErrorCause::SharingViolation;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_DIRECTORY:
+        case ERROR_NOT_READY: return FileErrorCause::BadPath;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case kErrorDiskQuotaExceeded: return FileErrorCause::DiskFull;
+        case ERROR_TOO_MANY_OPEN_FILES: return FileErrorCause::TooManyOpenFiles;
+        default: return FileErrorCause::Generic;
+    }
+}
+
+bool CreateFolderAt(const std::wstring& path) {
+    if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+    DWORD attributes = AttributesOf(path);
+    return GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(attributes) && !IsLink(attributes);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    std::size_t cut = path.rfind(L'\\');
+    return cut == std::wstring::npos ? std::wstring(L".") : path.substr(0, cut);
+}
+
+// A new, empty file in folder to write the content to; its name short whatever the target's, so
+// that a target of the longest name still gets one.
+HANDLE CreatePartFile(const std::wstring& folder, std::wstring& path) {
+    std::mt19937_64 random(std::random_device{}());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = folder + L"\\.plainleaf-" + std::to_wstring(random() % 1000000000) + L".part";
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+FILETIME FileTimeOf(std::time_t when) {
+    // 100-nanosecond steps since 1601-01-01.
+    ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ull) * 10000000ull;
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// Moves the written file over the target: ReplaceFileW keeps an existing target's attributes and
+// security; a new target, or one that ReplaceFileW cannot take, is moved over with write-through.
+DWORD MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool hasExisting) {
+    if (hasExisting && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return ERROR_SUCCESS;
+    DWORD replaceError = hasExisting ? GetLastError() : ERROR_SUCCESS;
+    // A target that another program holds open stays as it is: that is the error to report.
+    if (replaceError == ERROR_SHARING_VIOLATION || replaceError == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+        replaceError == ERROR_ACCESS_DENIED)
+        return replaceError;
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+    return GetLastError();
+}
+
+}  // namespace
+
+bool PathFileExists(std::u16string_view path) {
+    return !path.empty() && AttributesOf(ToWin32Path(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver&) {
+    if (!PathFileExists(path)) return std::nullopt;
+    return FromNativePath(ToNativePath(path));
+}
+
+std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(ToWin32Path(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
+    if (path.empty()) return std::nullopt;
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER fileSize;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &fileSize))
+        return std::nullopt;
+    std::uint64_t size = static_cast<std::uint64_t>(fileSize.QuadPart);
+    if (size > maxBytes) size = maxBytes;
+    std::string bytes;
+    try {
+        bytes.resize(size);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)), got = 0;
+        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
+        if (got == 0) break;
+        done += got;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW((ToWin32Path(path) + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (find.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    do {
+        std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        bool isFolder = IsFolder(data.dwFileAttributes) && !IsLink(data.dwFileAttributes);
+        entries.push_back({FromWide(name), isFolder});
+    } while (FindNextFileW(find.get(), &data));
+    return entries;
+}
+
+// The folders are made below the user's own profile, whose access rules keep them private.
+bool CreateFolder(std::u16string_view path, bool) { return CreateFolderAt(ToWin32Path(path)); }
+
+bool CreateFolder(std::u16string_view path, NativePathResolver&) { return CreateFolderAt(ToWin32Path(path)); }
+
+bool RemoveFolderTree(std::u16string_view path) {
+    if (path.empty()) return false;
+    std::wstring native = ToWin32Path(path);
+    DWORD attributes = AttributesOf(native);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!IsFolder(attributes)) return DeleteFileForGood(native, attributes);
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(native.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    bool ok = IsLink(attributes) || RemoveContents(native);
+    return RemoveDirectoryW(native.c_str()) && ok;
+}
+
+SavedCurrentFolder::SavedCurrentFolder() : folder_(GetCurrentFolder()) {}
+
+SavedCurrentFolder::~SavedCurrentFolder() = default;
+
+bool SavedCurrentFolder::Restore() const { return !folder_.empty() && SetCurrentFolder(folder_); }
+
+bool SetCurrentFolder(std::u16string_view path) {
+    // SetCurrentDirectoryW takes no "\\?\" path; the folders it is given are short.
+    std::u16string native = FromNativePath(ToNativePath(path)).value_or(std::u16string(path));
+    std::wstring wide(native.begin(), native.end());
+    return !path.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+}
+
+std::u16string GetCurrentFolder() {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    std::wstring buffer(size, L'\0');
+    DWORD length = size ? GetCurrentDirectoryW(size, buffer.data()) : 0;
+    if (length == 0 || length >= size) return {};
+    return FromWide(std::wstring_view(buffer.data(), length));
+}
+
+std::u16string AbsolutePath(std::u16string_view path) {
+    if (path.empty()) return {};
+    std::wstring full = ToWin32Path(path);
+    std::wstring_view shown = full;
+    // Back to the form the user wrote paths in.
+    if (shown.substr(0, 8) == L"\\\\?\\UNC\\") return u"\\\\" + FromWide(shown.substr(8));
+    if (shown.substr(0, 4) == L"\\\\?\\") return FromWide(shown.substr(4));
+    return FromWide(shown);
+}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::Create(std::u16string_view path) {
+    Close();
+    if (path.empty()) return false;
+    std::wstring native = ToWin32Path(path);
+    DWORD attributes = AttributesOf(native);
+    // Like the extraction's CreateFileW: no folder, no link; a read-only file refuses by itself.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsLink(attributes))) return false;
+    HANDLE file = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = file;
+    return true;
+}
+
+bool OutputFile::Create(std::u16string_view path, NativePathResolver&) { return Create(path); }
+
+bool OutputFile::Write(const void* data, std::size_t size) {
+    return handle_ && WriteAll(static_cast<HANDLE>(handle_), static_cast<const char*>(data), size);
+}
+
+void OutputFile::Close() {
+    if (!handle_) return;
+    HANDLE file = static_cast<HANDLE>(handle_);
+    if (writeTime_ || readOnly_) {
+        FILE_BASIC_INFO info{};
+        if (writeTime_) {
+            FILETIME when = FileTimeOf(*writeTime_);
+            info.LastWriteTime.LowPart = when.dwLowDateTime;
+            info.LastWriteTime.HighPart = static_cast<LONG>(when.dwHighDateTime);
+        }
+        info.FileAttributes = readOnly_ ? FILE_ATTRIBUTE_READONLY : 0;
+        SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+    }
+    CloseHandle(file);
+    handle_ = nullptr;
+}
+
+void ReplacementFile::Discard() {
+    if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+    if (!temp_.empty()) DeleteFileW(temp_.c_str());
+    temp_.clear();
+}
+
+FileErrorCause ReplacementFile::Open(std::u16string_view path) {
+    if (path.empty() || path.back() == u'\\' || path.back() == u'/') return failure_ = FileErrorCause::BadPath;
+    target_ = ToWin32Path(path);
+    DWORD attributes = AttributesOf(target_);
+    hasExisting_ = attributes != INVALID_FILE_ATTRIBUTES;
+    if (hasExisting_ && (IsFolder(attributes) || (attributes & FILE_ATTRIBUTE_READONLY)))
+        return failure_ = FileErrorCause::AccessDenied;
+    if (hasExisting_) {
+        // Asked first, so that a target another program holds is reported as such, untouched.
+        Handle probe(CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid()) return failure_ = CauseOf(GetLastError());
+    }
+    Handle file(CreatePartFile(FolderOf(target_), temp_));
+    if (!file.valid()) {
+        temp_.clear();
+        return failure_ = CauseOf(GetLastError());
+    }
+    handle_ = file.release();
+    return FileErrorCause::None;
+}
+
+FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
+    if (!handle_) return FileErrorCause::Generic;
+    return WriteAll(handle_, bytes.data(), bytes.size()) ? FileErrorCause::None : CauseOf(GetLastError());
+}
+
+FileErrorCause ReplacementFile::Finish() {
+    if (!handle_) return FileErrorCause::Generic;
+    DWORD error = ERROR_SUCCESS;
+    if (!FlushFileBuffers(handle_)) error = GetLastError();
+    CloseHandle(std::exchange(handle_, nullptr));
+    if (error == ERROR_SUCCESS) error = MoveIntoPlace(temp_, target_, hasExisting_);
+    if (error != ERROR_SUCCESS) return CauseOf(error);
+    temp_.clear();
+    return FileErrorCause::None;
+}
+
+std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(ToWin32Path(path).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+    return static_cast<std::uint64_t>(available.QuadPart);
+}
+
+// %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
+// is ever cleared for a book of the same name.
+std::u16string GetWorkRoot() {
+    PWSTR known = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &known))) return {};
+    std::unique_ptr<wchar_t, void (*)(void*)> owned(known, CoTaskMemFree);
+    std::u16string base = FromWide(known);
+    if (base.empty()) return {};
+    std::u16string program = base + u"\\Plainleaf", root = program + u"\\work";
+    if (!CreateFolder(program) || !CreateFolder(root)) return {};
+    return root;
+}

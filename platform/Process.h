@@ -1,0 +1,44 @@
+#pragma once
+// Other programs run beside this one: each with its standard output and error collected, so that
+// whatever it says can be passed on whole once it has ended.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct EndedProcess {
+    std::size_t key = 0;     // as given to Start
+    int exitCode = -1;       // the code it exited with; -1 when a signal ended it
+    int signal = 0;          // the signal that ended it, else 0
+    std::string output;      // what it wrote to standard output and error, in order (the first 64 KiB)
+};
+
+class ChildProcesses {
+public:
+    ChildProcesses() = default;
+    // Waits for every process still running: none outlives the set that started it.
+    ~ChildProcesses();
+    ChildProcesses(const ChildProcesses&) = delete;
+    ChildProcesses& operator=(const ChildProcesses&) = delete;
+
+    // Starts args[0] with args, in the current folder and environment; false when it cannot start.
+    bool Start(std::size_t key, const std::vector<std::string>& args);
+    // Waits until one of the running processes ends; nothing when none runs.
+    std::optional<EndedProcess> WaitForOne();
+    std::size_t Running() const { return children_.size(); }
+
+private:
+    struct Child {
+        pid_t pid;
+        int outputFd;
+        std::size_t key;
+        std::string output;
+    };
+    EndedProcess Reap(std::size_t index);
+    std::vector<Child> children_;
+};
+
+// The running program's own file, to start more of itself; empty when unknown.
+std::string CurrentExecutable();

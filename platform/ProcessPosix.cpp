@@ -1,0 +1,92 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kKeptOutput = 64 * 1024;
+
+}  // namespace
+
+ChildProcesses::~ChildProcesses() {
+    while (WaitForOne()) {
+    }
+}
+
+bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args) {
+    if (args.empty()) return false;
+    int fds[2];
+    // Close-on-exec, so that no other child holds this one's pipe open past its end.
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (error != 0) {
+        close(fds[0]);
+        return false;
+    }
+    children_.push_back({pid, fds[0], key, {}});
+    return true;
+}
+
+std::optional<EndedProcess> ChildProcesses::WaitForOne() {
+    if (children_.empty()) return std::nullopt;
+    std::vector<pollfd> polled(children_.size());
+    for (;;) {
+        for (std::size_t i = 0; i < children_.size(); ++i) polled[i] = {children_[i].outputFd, POLLIN, 0};
+        if (poll(polled.data(), polled.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return Reap(0);  // cannot watch the pipes: wait for the first child itself
+        }
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (polled[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(children_[i].outputFd, buffer, sizeof buffer);
+            if (got > 0) {
+                std::string& output = children_[i].output;
+                output.append(buffer, std::min<std::size_t>(std::size_t(got), kKeptOutput - std::min(kKeptOutput, output.size())));
+            } else if (got == 0 || errno != EINTR) {
+                return Reap(i);  // its end of the pipe is closed: it has ended or is ending
+            }
+        }
+    }
+}
+
+EndedProcess ChildProcesses::Reap(std::size_t index) {
+    Child child = std::move(children_[index]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    close(child.outputFd);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EndedProcess ended;
+    ended.key = child.key;
+    ended.output = std::move(child.output);
+    if (WIFEXITED(status)) ended.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    return ended;
+}
+
+std::string CurrentExecutable() {
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, std::size_t(length)) : std::string();
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Windows programs with the MinGW-w64 cross compiler and runs the test suite under
+# Wine, headless; then converts every corpus book with plainleaf-cli.exe under Wine and compares
+# the bytes with the Linux build's output in both modes.
+# Usage: scripts/test-windows.sh [WINDOWS-BUILD-DIR [LINUX-BUILD-DIR]]  (default build-win, build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-win}
+linux_build=${2:-build}
+jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
+
+bash scripts/windows-deps.sh "$build"
+build=$(cd "$build" && pwd)
+
+# A Wine of the build's own: no window, no question about Mono or Gecko, nothing of the user's.
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+# One Wine server for the whole run instead of one started and stopped per test program.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DPLAINLEAF_DEPS_PREFIX="$build/deps/prefix" \
+  -DPLAINLEAF_BUILD_APP=OFF
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+bash scripts/windows-corpus-check.sh "$build" "$linux_build"

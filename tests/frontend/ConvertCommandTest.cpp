@@ -1,0 +1,134 @@
+// The Convert command without any toolkit: its outcomes as a shell sees them, and the bytes of
+// each output form.
+
+#include "frontend/ConvertCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frontend/DialogRules.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+struct RecordingShell : DialogShell {
+    std::vector<std::u16string> told;  // text, in the order shown
+    std::vector<MessageIcon> icons;
+    bool answer = false;
+    std::vector<std::u16string> opened;
+    std::function<void()> whileShown;
+
+    void ShowMessage(std::u16string_view text, std::u16string_view, MessageIcon icon) override {
+        told.emplace_back(text);
+        icons.push_back(icon);
+        if (whileShown) whileShown();
+    }
+    bool AskYesNo(std::u16string_view text, std::u16string_view) override {
+        told.emplace_back(text);
+        if (whileShown) whileShown();
+        return answer;
+    }
+    void OpenFile(std::u16string_view path) override { opened.emplace_back(path); }
+};
+
+class ConvertCommandTest : public ::testing::Test {
+protected:
+    TempFolder temp;
+    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ConversionModeValue savedMode = ConversionMode;
+    ~ConvertCommandTest() override { ConversionMode = savedMode; }
+
+    ConvertRequest Request(const std::string& book, const std::string& target) {
+        ConvertRequest request;
+        request.source = U16(book);
+        request.target = U16(target);
+        request.mode = SpeedFirst;
+        return request;
+    }
+    bool WorkFolderExists(const std::string& name) const { return Exists(temp / ("cache/plainleaf/" + name)); }
+};
+
+TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>Hello</p>"}}));
+    WriteZip(temp / "Empty.epub", SimpleEpub({}));
+    WriteBytes(temp / "keep.txt", "keep");
+    struct Case {
+        std::string book, target;
+        bool yes;
+        ConvertOutcome outcome;
+        std::u16string_view told;
+        bool bookAliveWhileTold;
+    };
+    const Case cases[] = {
+        {"", "", false, ConvertOutcome::MissingSource, kMissingSourceText, false},
+        {"Missing.epub", "out.txt", false, ConvertOutcome::MissingSource, kMissingSourceText, false},
+        {"Novel.epub", "", false, ConvertOutcome::MissingTarget, kMissingTargetText, false},
+        {"Empty.epub", "keep.txt", false, ConvertOutcome::EmptyResult, kEmptyResultText, true},
+        {"Novel.epub", "no/such/folder/out.txt", false, ConvertOutcome::FileError, u"", false},
+        {"Novel.epub", "out.txt", false, ConvertOutcome::Written, kCompletedText, true},
+        {"Novel.epub", "open.txt", true, ConvertOutcome::Written, kCompletedText, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.book + " -> " + c.target);
+        RecordingShell shell;
+        shell.answer = c.yes;
+        const std::string stem = c.book.empty() ? "" : c.book.substr(0, c.book.size() - 5);
+        bool alive = false;
+        shell.whileShown = [&] { alive = !stem.empty() && WorkFolderExists(stem); };
+        ConvertRequest request = Request(c.book.empty() ? "" : temp / c.book, c.target.empty() ? "" : temp / c.target);
+        request.withBookInfo = false;
+        EXPECT_EQ(RunConvertCommand(request, shell), c.outcome);
+        ASSERT_EQ(shell.told.size(), 1u);
+        if (c.outcome == ConvertOutcome::FileError)
+            EXPECT_EQ(shell.told[0], request.target + u" 包含错误的路径。");
+        else
+            EXPECT_EQ(shell.told[0], c.told);
+        EXPECT_EQ(alive, c.bookAliveWhileTold);
+        EXPECT_FALSE(stem.empty() ? false : WorkFolderExists(stem)) << "the work folder goes with the command";
+        EXPECT_EQ(shell.opened, c.yes ? std::vector<std::u16string>{request.target} : std::vector<std::u16string>{});
+    }
+    EXPECT_EQ(ReadBytes(temp / "keep.txt"), "keep");
+    EXPECT_EQ(ReadBytes(temp / "out.txt").substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(ReadBytes(temp / "out.txt").find(std::string("H\0e\0l\0l\0o\0", 10)), std::string::npos);
+}
+
+TEST_F(ConvertCommandTest, TheModeOfTheRequestIsTheOneTheChaptersSee) {
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>x</p>"}}));
+    for (ConversionModeValue mode : {AccuracyFirst, SpeedFirst}) {
+        ConversionMode = mode == SpeedFirst ? AccuracyFirst : SpeedFirst;
+        RecordingShell shell;
+        ConvertRequest request = Request(temp / "Novel.epub", temp / "out.txt");
+        request.mode = mode;
+        EXPECT_EQ(RunConvertCommand(request, shell), ConvertOutcome::Written);
+        EXPECT_EQ(ConversionMode, mode);
+    }
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) bytes += static_cast<char>(v);
+    return bytes;
+}
+
+TEST(EncodeText, EveryFormExactly) {
+    // "a", CR LF, U+4E2D, U+1F600 as a surrogate pair, a lone high surrogate, a lone CR.
+    const std::u16string text = u"a\r\n\u4E2D\U0001F600\xD800\r";
+    struct Case {
+        OutputForm form;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {{TextEncoding::Utf16Le, LineEnding::CrLf},
+         Bytes({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, '\r', 0})},
+        {{TextEncoding::Utf16Be, LineEnding::Lf},
+         Bytes({0xFE, 0xFF, 0, 'a', 0, '\n', 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00, 0xD8, 0x00, 0, '\r'})},
+        {{TextEncoding::Utf8, LineEnding::Lf},
+         Bytes({'a', '\n', 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, 0xEF, 0xBF, 0xBD, '\r'})},
+        {{TextEncoding::Utf8WithMark, LineEnding::CrLf},
+         Bytes({0xEF, 0xBB, 0xBF, 'a', '\r', '\n', 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, 0xEF, 0xBF, 0xBD, '\r'})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EncodeText(text, c.form), c.bytes) << int(c.form.encoding);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The man pages render without a warning, and every option that plainleaf-cli --help lists is in
+# its man page and its bash completion.
+#   check-docs.sh PLAINLEAF-CLI MAN-DIR COMPLETION-FILE
+set -euo pipefail
+cli=$1 man_dir=$2 completion=$3
+export LC_ALL=C.UTF-8
+failed=0
+
+shopt -s nullglob
+pages=("$man_dir"/*.1)
+[ ${#pages[@]} -gt 0 ] || { echo "no man page in $man_dir"; exit 1; }
+for page in "${pages[@]}"; do
+  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null) || { echo "man failed on $page"; failed=1; }
+  if [ -n "$warnings" ]; then
+    echo "$(basename "$page"): man warns:"; echo "$warnings"; failed=1
+  fi
+done
+
+options=$("$cli" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z0-9-]*' | sed 's/^[ ,]*//' | sort -u)
+[ -n "$options" ] || { echo "plainleaf-cli --help lists no option"; exit 1; }
+# At several widths, so that an option broken by hyphenation at the end of a line shows.
+for width in 60 80 100; do
+  rendered=$(MANWIDTH=$width man -l "$man_dir/plainleaf-cli.1" 2>/dev/null)
+  if grep -E -- '(^|[^a-z0-9-])--?[a-z][a-z0-9-]*‐$' <<<"$rendered"; then
+    echo "plainleaf-cli(1) at $width columns hyphenates an option (above)"; failed=1
+  fi
+  for option in $options; do
+    if ! grep -qE -- "(^|[^a-z0-9-])$option([^a-z0-9-]|$)" <<<"$rendered"; then
+      echo "plainleaf-cli(1) at $width columns does not show $option whole"; failed=1
+    fi
+  done
+done
+for option in $options; do
+  if ! grep -qE -- "(^|[^a-z0-9-])$option([^a-z0-9-]|$)" "$completion"; then
+    echo "the bash completion does not offer $option"; failed=1
+  fi
+done
+[ $failed -eq 0 ] && echo "man pages render cleanly; $(wc -w <<<"$options") options of --help documented and completed"
+exit $failed
