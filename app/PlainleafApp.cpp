@@ -22,8 +22,7 @@ void CPlainleafApp::PrepareDesktop() {
 }
 
 bool CPlainleafApp::InitInstance() {
-    // Common controls, the control container and a settings key have no counterpart here, and
-    // no help file belongs to the program, so F1 is left to the desktop.
+    // What the Windows start-up does besides: README, "Linux differences".
     PrepareDesktop();
     CPlainleafDlg dlg;
     // "Open with" from the file manager names the book as the first argument.

@@ -115,11 +115,8 @@ void CPlainleafDlg::OnSysCommand(unsigned id) {
     } else if ((id & 0xFFF0) == SC_CLOSE) {
         close();
     }
-    // Moving, sizing and the rest belong to the window manager here.
+    // The other commands: README, "Linux differences".
 }
-
-// On a minimised window the desktop shows m_hIcon itself, and no drag cursor is asked of a
-// window on this platform, so neither painting of the minimised dialog nor a drag icon is needed.
 
 int CPlainleafDlg::MessageBox(const QString& text, const QString& caption, unsigned style) {
     return RunMessageBox(this, text, caption, style);

@@ -26,8 +26,8 @@ private:
 
 // Prepares the book and hands its text to sink: the information and title blocks when asked
 // for, then every spine chapter with its separator. False when the book gives no text after all
-// (not prepared, nothing but encrypted chapters, or more than maxUnits units), whatever the sink
-// was given by then. Chapters are converted side by side in the ConversionMode current at the
+// (not prepared, no chapter with more than white space, or more than maxUnits units), whatever
+// the sink was given by then. Chapters are converted side by side in the ConversionMode current at the
 // call.
 bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
                    BookTextSink& sink);

@@ -7,6 +7,7 @@
 #include "platform/NativePath.h"
 #include "text/Utf.h"
 #include "text/Ascii.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ std::u16string DecodeHref(std::u16string_view href) {
 }
 
 std::u16string ResolveChapterPath(const EpubBook& book, std::u16string_view href, NativePathResolver& names) {
-    std::u16string literal = book.contentFolder + u"\\" + std::u16string(href);
+    std::u16string literal = JoinPath(book.contentFolder, href);
     if (auto found = FileInside(book, literal, names)) return std::move(*found);
-    std::u16string decoded = book.contentFolder + u"\\" + DecodeHref(href);
+    std::u16string decoded = JoinPath(book.contentFolder, DecodeHref(href));
     if (decoded == literal) return {};
     return FileInside(book, decoded, names).value_or(std::u16string());
 }

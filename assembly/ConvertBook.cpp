@@ -9,8 +9,10 @@
 #include "assembly/ChapterPath.h"
 #include "assembly/ChapterWorkers.h"
 #include "assembly/EncryptedFiles.h"
+#include "assembly/NavDocumentTitles.h"
 #include "assembly/NavigationTitles.h"
 #include "assembly/PackageDocument.h"
+#include "assembly/SpineItems.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/MarkupToText.h"
@@ -64,12 +66,18 @@ private:
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
 
+// Space, tab, line breaks, no-break and ideographic spaces: what a page of nothing shows.
+bool IsBlankText(std::u16string_view text) {
+    return text.find_first_not_of(u" \t\r\n\u00A0\u3000") == std::u16string_view::npos;
+}
+
 // The chapter file of each spine entry, in reading order, found before any is converted (so
 // that the threads converting them share nothing but this list). An empty path stands for an
-// entry that gives only its separator: a file that is missing or encrypted.
+// entry that keeps its place but gives only its separator: a picture, a font or a sound in the
+// spine, a file that is missing, or one that is encrypted.
 struct ChapterPlan {
     std::vector<std::u16string> paths;
-    std::size_t chapters = 0, encryptedChapters = 0;
+    bool anyFile = false;         // whether any path is left to read
     std::uint64_t fileBytes = 0;  // the files' sizes, which bound their text
 };
 
@@ -77,19 +85,20 @@ ChapterPlan PlanChapters(const EpubBook& book) {
     NativePathResolver names;  // nothing changes the work folder while the chapters are read
     EncryptedFiles encrypted(book, names);
     ManifestLookup lookup(book.manifestIds);
+    SpineItems items(book);
     ChapterPlan plan;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
         if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
-        std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k], names);
+        std::u16string path;
+        std::size_t source = items.TextItem(k);
+        if (source != SpineItems::kBinary && !book.manifestHrefs[source].empty()) {
+            path = ResolveChapterPath(book, book.manifestHrefs[source], names);
+            if (!path.empty() && encrypted.Contains(path)) path.clear();
+        }
         if (!path.empty()) {
-            ++plan.chapters;
-            if (encrypted.Contains(path)) {
-                ++plan.encryptedChapters;
-                path.clear();
-            } else {
-                plan.fileBytes += GetFileSizeOf(path).value_or(0);
-            }
+            plan.anyFile = true;
+            plan.fileBytes += GetFileSizeOf(path).value_or(0);
         }
         plan.paths.push_back(std::move(path));
     }
@@ -100,11 +109,12 @@ constexpr std::u16string_view kChapterSeparator = u"\r\n\r\n";
 
 struct TextTooLong {};
 
-// Appends every spine chapter. False when there is no text to give: the book has chapter files
-// but every one of them is encrypted (ciphertext is no text), or the text outgrows maxUnits.
+// Appends every spine chapter. False when there is no text to give: no chapter gave anything but
+// white space (every one missing, binary, encrypted or blank; ciphertext is no text), or the text
+// outgrows maxUnits.
 bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUnits) {
     const ChapterPlan plan = PlanChapters(book);
-    if (plan.chapters > 0 && plan.encryptedChapters == plan.chapters) return false;
+    if (!plan.anyFile) return false;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
     // Read once, before any thread starts: nothing may change it while they run.
@@ -115,7 +125,9 @@ bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUni
         const std::u16string& path = plan.paths[i];
         return path.empty() ? std::u16string() : MarkupToText(ReadChapterText(path), mode);
     };
-    auto deliver = [&sink, maxUnits](std::size_t, std::u16string&& plain) {
+    bool anyText = false;
+    auto deliver = [&sink, &anyText, maxUnits](std::size_t, std::u16string&& plain) {
+        anyText = anyText || !IsBlankText(plain);
         sink.Append(plain);
         std::u16string().swap(plain);
         sink.Append(kChapterSeparator);
@@ -126,7 +138,14 @@ bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUni
     } catch (const TextTooLong&) {
         return false;
     }
-    return true;
+    return anyText;
+}
+
+// The NCX when the book has one, else the EPUB 3 navigation document.
+void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text) {
+    std::u16string navDocument = book.navPath.empty() ? FindNavDocument(book) : std::u16string();
+    if (navDocument.empty()) AppendNavigationTitles(book, cursor, text);
+    else AppendNavDocumentTitles(book, navDocument, text);
 }
 
 class StringSink : public BookTextSink {
@@ -148,7 +167,7 @@ bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, st
     ReadPackageDocument(book, cursor);
     std::u16string head;
     if (withBookInfo) AppendBookInformation(book, head);
-    if (withChapterTitles) AppendNavigationTitles(book, cursor, head);
+    if (withChapterTitles) AppendChapterTitles(book, cursor, head);
     sink.Append(head);
     return sink.Units() <= maxUnits && AppendChapters(book, sink, maxUnits);
 }

@@ -4,6 +4,7 @@
 #include "book/EpubBook.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ std::u16string CipherUri(XmlCursor& cursor) {
 
 EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) {
     XmlCursor cursor;
-    if (book.workFolder.empty() || !cursor.LoadFile(book.workFolder + u"\\META-INF\\encryption.xml")) return;
+    if (book.workFolder.empty() || !cursor.LoadFile(JoinPath(book.workFolder, u"META-INF\\encryption.xml"))) return;
     while (cursor.FindElementInNamespace(u"EncryptedData", kXmlEncryption)) {
         std::u16string uri = CipherUri(cursor);
         // Member paths are relative to the root of the container.
-        if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(book.workFolder + u"\\" + DecodeHref(uri))));
+        if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri)))));
     }
 }
 

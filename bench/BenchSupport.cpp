@@ -10,31 +10,11 @@
 #include <stdexcept>
 
 #include "BookGenerator.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchFolderOwner {
-public:
-    ScratchFolderOwner() {
-        std::string pattern = (fs::temp_directory_path() / "plainleaf-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolderOwner() {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    ScratchFolderOwner(const ScratchFolderOwner&) = delete;
-    ScratchFolderOwner& operator=(const ScratchFolderOwner&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Times within this factor of the size ratio count as linear: caches and page faults make a
 // large input somewhat dearer per byte, while a quadratic step would cost the square.
@@ -43,7 +23,7 @@ constexpr double kLinearSlack = 1.5;
 }  // namespace
 
 const std::string& ScratchFolder() {
-    static ScratchFolderOwner folder;
+    static TempFolder folder("plainleaf-bench");
     return folder.path();
 }
 

@@ -1,13 +1,12 @@
 #include "BookGenerator.h"
 
-#include <minizip/zip.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <string_view>
 #include <vector>
+
+#include "support/EpubBuilder.h"
 
 namespace {
 
@@ -127,13 +126,6 @@ std::vector<int> SpineOrder(const BookShape& shape) {
     return order;
 }
 
-std::string ContainerXml() {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-           "  <rootfiles>\n    <rootfile full-path=\"OEBPS/content.opf\" "
-           "media-type=\"application/oebps-package+xml\"/>\n  </rootfiles>\n</container>\n";
-}
-
 std::string NavigationXml(const BookShape& shape) {
     std::string ncx =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -162,42 +154,6 @@ std::string PictureBytes(BenchRandom& random, std::size_t size) {
     while (bytes.size() < size) bytes += static_cast<char>(random.Next() & 0xFF);
     return bytes + "\xFF\xD9";
 }
-
-class ZipWriter {
-public:
-    explicit ZipWriter(const std::string& path) : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {}
-    ~ZipWriter() {
-        if (zip_) zipClose(zip_, nullptr);
-    }
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    bool ok() const { return zip_ != nullptr && ok_; }
-
-    void Add(const std::string& name, std::string_view data, bool deflate) {
-        if (!ok()) return;
-        zip_fileinfo info{};
-        info.dosDate = 0x5A8C6000;      // a fixed time keeps the archive's bytes the same
-        info.external_fa = 0x81A40000;  // a Unix file of mode 0644
-        constexpr uLong kMadeOnUnix = (3u << 8) | 20;
-        int method = deflate ? Z_DEFLATED : 0;
-        ok_ = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                      deflate ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                      Z_DEFAULT_STRATEGY, nullptr, 0, kMadeOnUnix, 0, 0) == ZIP_OK &&
-              zipWriteInFileInZip(zip_, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
-              zipCloseFileInZip(zip_) == ZIP_OK;
-    }
-
-    bool Close() {
-        bool closed = zip_ && zipClose(zip_, nullptr) == ZIP_OK;
-        zip_ = nullptr;
-        return closed && ok_;
-    }
-
-private:
-    zipFile zip_;
-    bool ok_ = true;
-};
 
 }  // namespace
 
@@ -281,19 +237,18 @@ std::string GeneratePackageDocument(const BookShape& shape) {
 
 bool WriteGeneratedBook(const std::string& path, const BookShape& shape) {
     ZipWriter zip(path);
-    zip.Add("mimetype", "application/epub+zip", false);
-    zip.Add("META-INF/container.xml", ContainerXml(), true);
-    zip.Add("OEBPS/content.opf", GeneratePackageDocument(shape), true);
-    zip.Add("OEBPS/toc.ncx", NavigationXml(shape), true);
-    zip.Add("OEBPS/Styles/style.css", kStyleSheet, true);
+    zip.Add({"mimetype", "application/epub+zip", 0});
+    zip.Add({"META-INF/container.xml", ContainerXml()});
+    zip.Add({"OEBPS/content.opf", GeneratePackageDocument(shape)});
+    zip.Add({"OEBPS/toc.ncx", NavigationXml(shape)});
+    zip.Add({"OEBPS/Styles/style.css", std::string(kStyleSheet)});
     const int images = ImageCount(shape);
     BenchRandom random(shape.seed);
     for (int number = 1; number <= shape.chapters; ++number)
-        zip.Add("OEBPS/Text/" + ChapterName(number),
-                shape.prose ? GenerateProseChapterMarkup(random, number, shape.chapterBytes)
-                            : GenerateChapterMarkup(random, number, shape.chapterBytes, images),
-                true);
+        zip.Add({"OEBPS/Text/" + ChapterName(number),
+                 shape.prose ? GenerateProseChapterMarkup(random, number, shape.chapterBytes)
+                             : GenerateChapterMarkup(random, number, shape.chapterBytes, images)});
     for (int number = 1; number <= images; ++number)
-        zip.Add("OEBPS/Images/" + ImageName(number), PictureBytes(random, 20 * 1024 + random.Below(40 * 1024)), false);
+        zip.Add({"OEBPS/Images/" + ImageName(number), PictureBytes(random, 20 * 1024 + random.Below(40 * 1024)), 0});
     return zip.Close();
 }

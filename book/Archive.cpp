@@ -9,8 +9,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
-#include "text/Utf.h"
 #include "platform/ZipFileLayer.h"
+#include "text/PathText.h"
+#include "text/Utf.h"
 
 namespace {
 
@@ -158,18 +159,13 @@ bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
 
 void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFolder, std::u16string_view relativePath) {
     if (relativePath.empty()) return;
-    std::size_t cut = relativePath.find_last_of(u"/\\");
-    if (cut != std::u16string_view::npos && cut != 0) CreateFolderChainWith(names, baseFolder, relativePath.substr(0, cut));
+    std::u16string_view parent = FolderOf(relativePath);
+    if (!parent.empty()) CreateFolderChainWith(names, baseFolder, parent);
     CreateFolder(std::u16string(baseFolder) + std::u16string(relativePath), names);
 }
 
-std::u16string FolderPart(std::u16string_view name) {
-    std::size_t cut = name.find_last_of(u"/\\");
-    return cut == std::u16string_view::npos ? std::u16string() : std::u16string(name.substr(0, cut));
-}
-
 // Copies the open member's data into file, never more than its declared size nor the budget.
-bool CopyMember(ArchiveReader* r, const ArchiveItem& item, OutputFile& file) {
+bool CopyMember(ArchiveReader* r, const ArchiveItem& item, ExtractedFile& file) {
     std::vector<char> buffer(kCopyBufferSize);
     std::uint64_t written = 0;
     for (;;) {
@@ -202,16 +198,10 @@ std::uint32_t AttributesFromExternal(std::uint32_t external) {
 
 bool IsUnsafeMemberName(std::u16string_view name) {
     if (name.empty()) return true;
-    if (name[0] == u'/' || name[0] == u'\\') return true;
+    if (IsPathSeparator(name[0])) return true;
     if (name.size() >= 2 && name[1] == u':') return true;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of(u"/\\", start);
-        if (end == std::u16string_view::npos) end = name.size();
-        std::u16string_view part = name.substr(start, end - start);
+    for (std::u16string_view part : PathComponents(name))
         if (part == u".." || !CanFileSystemHoldName(part)) return true;
-        start = end + 1;
-    }
     return false;
 }
 
@@ -264,9 +254,9 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
         CreateFolderChainWith(reader->names, reader->rootFolder, name);
         return true;
     }
-    std::u16string folder = FolderPart(name);
+    std::u16string_view folder = FolderOf(name);
     if (!folder.empty()) CreateFolderChainWith(reader->names, reader->rootFolder, folder);
-    OutputFile file;
+    ExtractedFile file;
     if (!file.Create(name, reader->names)) return false;
     file.SetReadOnly((item.attributes & kAttributeReadOnly) != 0);
     // ReadItem left the reading state at this member and has already claimed its data range.

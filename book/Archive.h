@@ -34,9 +34,10 @@ struct ArchiveItem {
 // The most that the extraction of one book may write: a book that unpacks to more is an attack.
 inline constexpr std::uint64_t kMaxBookBytes = 4ull << 30;
 
-// Opens an archive by path; rootFolder becomes the current folder. Nothing when the file cannot
+// Opens an archive by path; the current folder, as it is now, becomes the root that every member
+// is extracted below (the current folder itself is not changed). Nothing when the file cannot
 // be opened, has no end record, spans disks, or its directory does not fit the file. The members
-// may write maxBytes at most, and no more than the free space of rootFolder's file system less a
+// may write maxBytes at most, and no more than the free space of that root's file system less a
 // margin.
 ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes = kMaxBookBytes);
 

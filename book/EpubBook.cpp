@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "text/PathText.h"
 
 EpubBook::EpubBook(std::u16string source) : sourcePath(std::move(source)), baseName(DeriveBaseName(sourcePath)) {}
 
@@ -10,11 +11,7 @@ EpubBook::~EpubBook() {
 }
 
 std::u16string DeriveBaseName(std::u16string_view path) {
-    std::size_t backslash = path.rfind(u'\\'), slash = path.rfind(u'/');
-    std::size_t cut = backslash == std::u16string_view::npos ? slash
-                      : slash == std::u16string_view::npos   ? backslash
-                                                             : std::max(backslash, slash);
-    std::u16string_view name = cut == std::u16string_view::npos ? path : path.substr(cut + 1);
+    std::u16string_view name = FileNameOf(path);
     std::size_t dot = name.find(u'.');
     if (name.empty() || dot == std::u16string_view::npos || dot == 0) return {};
     return std::u16string(name.substr(0, dot));

@@ -26,6 +26,11 @@ struct EpubBook {
     std::vector<std::u16string> manifestIds;
     std::vector<std::u16string> manifestHrefs;  // parallel to manifestIds
     std::vector<std::u16string> spineIdrefs;
+    // Further attributes of each manifest item, parallel to manifestIds: which items are no text
+    // documents, what stands in for them, and which one is the navigation document.
+    std::vector<std::u16string> manifestMediaTypes;
+    std::vector<std::u16string> manifestFallbacks;
+    std::vector<std::u16string> manifestProperties;
 
     // Keeps other processes from clearing or reusing the work folder while this record lives.
     std::unique_ptr<FolderLock> workFolderLock;

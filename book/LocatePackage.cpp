@@ -1,16 +1,17 @@
+#include "book/LocatePackage.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "book/EpubBook.h"
-#include "book/PrepareBook.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/PathText.h"
 
 namespace {
 
-constexpr std::u16string_view kFixedPackagePlaces[] = {u"\\content.opf", u"\\OPS\\content.opf",
-                                                       u"\\OEBPS\\content.opf"};
+constexpr std::u16string_view kFixedPackagePlaces[] = {u"content.opf", u"OPS\\content.opf", u"OEBPS\\content.opf"};
 
 // The container's elements are found by this namespace too, whatever prefix they are written with.
 constexpr std::u16string_view kContainerNamespace = u"urn:oasis:names:tc:opendocument:xmlns:container";
@@ -22,12 +23,12 @@ bool ExistsInside(const std::u16string& path, const std::u16string& workFolder) 
 
 std::u16string PackageFromContainer(const std::u16string& workFolder) {
     XmlCursor cursor;
-    if (!cursor.LoadFile(workFolder + u"\\META-INF\\container.xml")) return {};
+    if (!cursor.LoadFile(JoinPath(workFolder, u"META-INF\\container.xml"))) return {};
     if (!cursor.FindElementInNamespace(u"rootfiles", kContainerNamespace) || !cursor.EnterElement()) return {};
     if (!cursor.FindElementInNamespace(u"rootfile", kContainerNamespace) || !cursor.EnterElement()) return {};
     std::u16string value = cursor.GetAttribute(u"full-path");
     if (value.empty()) return {};
-    std::u16string joined = workFolder + u"\\" + value;
+    std::u16string joined = JoinPath(workFolder, value);
     return ExistsInside(joined, workFolder) ? joined : std::u16string();
 }
 
@@ -35,7 +36,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
     std::u16string path = PackageFromContainer(workFolder);
     for (std::u16string_view place : kFixedPackagePlaces) {
         if (!path.empty()) break;
-        std::u16string candidate = workFolder + std::u16string(place);
+        std::u16string candidate = JoinPath(workFolder, place);
         if (ExistsInside(candidate, workFolder)) path = candidate;
     }
     if (path.empty()) path = FindFileInTree(workFolder, u"content.opf");
@@ -47,7 +48,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
 }
 
 std::u16string FindNavigation(const std::u16string& workFolder, const std::u16string& contentFolder) {
-    std::u16string path = contentFolder + u"\\toc.ncx";
+    std::u16string path = JoinPath(contentFolder, u"toc.ncx");
     if (ExistsInside(path, workFolder)) return path;
     path = FindFileInTree(workFolder, u"toc.ncx");
     if (path.empty()) path = FindFileInTree(workFolder, u".ncx");
@@ -64,8 +65,7 @@ struct ListingLevel {
 
 bool LocatePackageFiles(EpubBook& book) {
     book.packagePath = FindPackage(book.workFolder);
-    std::size_t cut = book.packagePath.rfind(u'\\');
-    if (!book.packagePath.empty() && cut != std::u16string::npos) book.contentFolder = book.packagePath.substr(0, cut);
+    if (LastPathSeparator(book.packagePath) != std::u16string::npos) book.contentFolder = FolderOf(book.packagePath);
     book.navPath = FindNavigation(book.workFolder, book.contentFolder);
     // A book with only an XHTML navigation document still converts; its title block is then empty.
     return !book.packagePath.empty();
@@ -85,9 +85,7 @@ std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view te
             continue;
         }
         const FolderEntry& entry = level.entries[level.next++];
-        std::u16string full = level.folder;
-        if (full.empty() || (full.back() != u'\\' && full.back() != u'/')) full += u'\\';
-        full += entry.name;
+        std::u16string full = JoinPath(level.folder, entry.name);
         if (entry.isFolder)
             enter(std::move(full));
         else if (full.find(text) != std::u16string::npos)

@@ -5,8 +5,10 @@
 
 #include "book/Archive.h"
 #include "book/EpubBook.h"
+#include "book/LocatePackage.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -14,13 +16,6 @@ namespace {
 constexpr std::u16string_view kUnnamedFolder = u"unnamed-book";
 // Other live conversions of books with the same base name make us try a few distinct names.
 constexpr int kMaxFolderAttempts = 32;
-
-std::u16string JoinFolder(std::u16string_view root, std::u16string_view name) {
-    std::u16string path(root);
-    if (path.empty() || path.back() != u'\\') path += u'\\';
-    path += name;
-    return path;
-}
 
 // Picks the work folder and locks it, so that no other live process clears or reuses it. A folder
 // left by a crashed process is not locked any more and is taken (and cleared) as usual.
@@ -34,7 +29,7 @@ std::u16string ClaimWorkFolder(const std::u16string& root, const std::u16string&
             candidate += u'-';
             candidate.append(digits.begin(), digits.end());
         }
-        std::u16string folder = JoinFolder(root, candidate);
+        std::u16string folder = JoinPath(root, candidate);
         if ((lock = FolderLock::TryLock(folder))) return folder;
     }
     return {};

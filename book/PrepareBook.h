@@ -16,10 +16,3 @@ bool PrepareBook(EpubBook& book);
 // The same with a bound of its own on the bytes that the extraction may write (at most the usual
 // one). A book that reaches the bound gives false, and its work folder is removed.
 bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes);
-
-// The location half of PrepareBook, on a book whose workFolder is already filled.
-bool LocatePackageFiles(EpubBook& book);
-
-// Full path of the first file below folder, depth first in the file system's order, whose full
-// path (entries joined with '\') contains text, case-sensitively; empty when there is none.
-std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text);

@@ -27,21 +27,34 @@ constexpr unsigned char kNonTextSignatures[][4] = {
     {0x89, 0x50, 0x4E, 0x47},  // PNG
 };
 
+bool StartsWith(std::string_view bytes, std::string_view opening, std::size_t at = 0) {
+    return bytes.size() >= at + opening.size() && bytes.compare(at, opening.size(), opening) == 0;
+}
+
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// "BM", then a header that a bitmap really has: reserved words zero, and a known size of the
+// information header. A text that happens to begin "BM" has neither.
+bool IsBitmap(std::string_view bytes) {
+    if (!StartsWith(bytes, "BM") || bytes.size() < 18 || LittleEndian32(bytes, 6) != 0) return false;
+    std::uint32_t infoSize = LittleEndian32(bytes, 14);
+    return infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
+           infoSize == 108 || infoSize == 124;
+}
+
 std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
     auto size = GetFileSizeOf(path);
     if (!size || *size > kMaxChapterBytes) return std::nullopt;
     return ReadFileBytes(path, kMaxChapterBytes);
 }
 
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    std::u16string text((bytes.size() + 1) / 2, u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char16_t byte = static_cast<unsigned char>(bytes[i]);
-        text[i / 2] |= (i % 2 == 0) ? byte : static_cast<char16_t>(byte << 8);
-    }
-    if (!text.empty()) text.erase(0, 1);  // the byte-order mark
-    if (bigEndian) SwapByteOrder(text);
-    return text;
+// After the byte-order mark. A last odd byte is kept as a unit of its own.
+std::u16string DecodeUtf16(std::string_view bytes, ByteOrder order) {
+    return Utf16BytesToUnits(bytes.substr(std::min<std::size_t>(bytes.size(), 2)), order, OddFinalByte::PaddedWithZero);
 }
 
 // Producers do declare GBK, Big5 or Shift_JIS chapters; the declaration reads them right whatever
@@ -72,6 +85,29 @@ std::uint64_t LoadWord(const unsigned char* bytes) {
 }
 
 }  // namespace
+
+bool IsBinaryFileOpening(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    // Pictures, fonts, sounds, films and containers that producers put into the spine.
+    constexpr std::string_view kOpenings[] = {
+        "\x89PNG"sv, "\xFF\xD8\xFF"sv, "GIF87a"sv, "GIF89a"sv, "II*\0"sv, "MM\0*"sv,  // pictures
+        "\0\0\1\0"sv, "\0\0\2\0"sv,  // icons and cursors
+        "\0\1\0\0"sv, "OTTO\0"sv, "true\0"sv, "ttcf\0"sv, "wOFF"sv, "wOF2"sv,  // fonts
+        "ID3\2"sv, "ID3\3"sv, "ID3\4"sv, "OggS"sv, "fLaC"sv, "\x1A\x45\xDF\xA3"sv,  // sound, Matroska film
+        "%PDF"sv, "\xD0\xCF\x11\xE0"sv, "PK\3\4"sv, "PK\5\6"sv,  // PDF, OLE compound file, ZIP
+    };
+    for (std::string_view opening : kOpenings)
+        if (StartsWith(bytes, opening)) return true;
+    if (StartsWith(bytes, "RIFF") && (StartsWith(bytes, "WEBP", 8) || StartsWith(bytes, "WAVE", 8) ||
+                                      StartsWith(bytes, "AVI ", 8)))
+        return true;
+    if (StartsWith(bytes, "ftyp", 4)) return true;  // ISO media: MP4, M4A, HEIF, AVIF
+    // MPEG audio frame sync. FF FE opens UTF-16 and UTF-32 text instead.
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        (static_cast<unsigned char>(bytes[1]) & 0xF0) == 0xF0 && static_cast<unsigned char>(bytes[1]) != 0xFE)
+        return true;
+    return IsBitmap(bytes);
+}
 
 bool IsUtf8Text(const unsigned char* bytes, std::ptrdiff_t count) {
     if (count <= 0) return false;
@@ -132,10 +168,14 @@ std::u16string ReadChapterText(std::u16string_view path) {
     // One read serves both the classification and the decoding.
     auto bytes = ReadWholeChapter(path);
     if (!bytes) return {};
-    switch (ClassifyTextBytes(*bytes)) {
+    TextFileKind kind = ClassifyTextBytes(*bytes);
+    // A picture or a font decoded as text is a page of garbage; a marked text file is text.
+    bool marked = kind == TextFileKind::Utf16LE || kind == TextFileKind::Utf16BE || StartsWith(*bytes, "\xEF\xBB\xBF");
+    if (!marked && IsBinaryFileOpening(*bytes)) return {};
+    switch (kind) {
         case TextFileKind::Unreadable: return {};
-        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, false));
-        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, true));
+        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::LittleEndian));
+        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::BigEndian));
         case TextFileKind::Utf8: {
             if (bytes->size() <= 3) return {};
             std::string_view view(*bytes);

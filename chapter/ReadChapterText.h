@@ -8,13 +8,18 @@
 
 enum class TextFileKind { Unreadable, Utf16LE, Utf16BE, Utf8, Ansi };
 
-// Empty text whatever goes wrong (missing, unreadable, 4 GiB or larger).
+// Empty text whatever goes wrong (missing, unreadable, 4 GiB or larger), and for a file whose
+// opening is that of a binary format (IsBinaryFileOpening) unless a byte-order mark comes first.
 std::u16string ReadChapterText(std::u16string_view path);
 
 TextFileKind ClassifyTextFile(std::u16string_view path);
 
 // The same decision on bytes already read (the whole file).
 TextFileKind ClassifyTextBytes(std::string_view bytes);
+
+// Whether the bytes open like a picture, font, sound, film, PDF, OLE compound file or ZIP
+// archive. RTF is text and not among them.
+bool IsBinaryFileOpening(std::string_view bytes);
 
 // Byte structure only: lead bytes and their continuation bytes, no range checks. Pure 7-bit text
 // and an empty run give false.

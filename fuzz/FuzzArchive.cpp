@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+const TempFolder& Scratch() {
+    static TempFolder folder("plainleaf-fuzz");
     static bool ready = [] {
         setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
         return true;
@@ -32,7 +32,7 @@ const ScratchFolder& Scratch() {
     return folder;
 }
 
-void CheckNothingLeftBehind(const ScratchFolder& scratch) {
+void CheckNothingLeftBehind(const TempFolder& scratch) {
     const std::set<std::string> allowed = {"book.epub", "cache", "cache/plainleaf", "cache/plainleaf/book"};
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(scratch.path(), ec); !ec && it != fs::recursive_directory_iterator();
@@ -49,7 +49,7 @@ void CheckNothingLeftBehind(const ScratchFolder& scratch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = Scratch();
+    const TempFolder& scratch = Scratch();
     WriteFuzzFile(scratch / "book.epub", data, size);
     // Both chapter paths, chosen by something a mutation changes without breaking the archive.
     ConversionMode = size % 2 ? SpeedFirst : AccuracyFirst;

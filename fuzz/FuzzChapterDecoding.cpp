@@ -9,7 +9,7 @@
 #include "text/Utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static ScratchFolder scratch;
+    static TempFolder scratch("plainleaf-fuzz");
     static const std::u16string path = Utf8ToUtf16(scratch / "chapter.xhtml");
     WriteFuzzFile(scratch / "chapter.xhtml", data, size);
 

@@ -27,8 +27,8 @@ constexpr std::u16string_view kNames[] = {
 constexpr std::u16string_view kNamespaces[] = {u"http://www.idpf.org/2007/opf", u"http://purl.org/dc/elements/1.1/", u""};
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
-const ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+const TempFolder& Scratch() {
+    static TempFolder folder("plainleaf-fuzz");
     return folder;
 }
 

@@ -107,14 +107,24 @@ bool ApplySvgDefaults(std::u16string_view name, BoxStyle& style) {
     return true;
 }
 
-// MathML: the math element is an atomic inline (or a block, with display="block"), and every
-// element in it a block of its own.
+// MathML: the math element is an atomic inline (or a block, with display="block"), every element
+// in it a block of its own, except that a matrix lays out as a table: mtable, mtr and mtd are
+// table, row and cell.
 void ApplyMathDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* parent, BoxStyle& style) {
     bool inMath = parent && parent->inMath;
+    std::u16string_view name = tree.Name(id);
     style.inMath = true;
-    if (tree.Name(id) == u"mi") style.kind = BoxKind::MathIdentifier;
-    if (inMath) style.display = BoxDisplay::Block;
-    else style.display = AttributeIs(tree, id, u"display", u"block") ? BoxDisplay::Block : BoxDisplay::InlineBlock;
+    if (name == u"mi") style.kind = BoxKind::MathIdentifier;
+    if (!inMath) {
+        style.display = AttributeIs(tree, id, u"display", u"block") ? BoxDisplay::Block : BoxDisplay::InlineBlock;
+    } else if (name == u"mtr") {
+        style.display = BoxDisplay::TableRow;
+    } else if (name == u"mtd") {
+        style.display = BoxDisplay::TableCell;
+    } else {
+        style.display = BoxDisplay::Block;
+        style.table = name == u"mtable";
+    }
 }
 
 // The element's default style. False when it can never be rendered, whatever the page's styles

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-namespace {
+#include "text/Utf.h"
 
-bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+namespace {
 
 char16_t Mapped(char16_t c, wchar_t to) {
     return IsSurrogate(c) || to < 0 || to > 0xFFFF ? c : static_cast<char16_t>(to);

@@ -265,6 +265,11 @@ std::size_t EstimateHtmlNestingDepth(std::string_view html, std::size_t limit) {
             std::string name = ReadName(html, i);
             SkipTagRest(html, i);
             model.EndTag(name);
+        } else if (next == '/' && i + 2 < html.size()) {
+            // "</" without a letter opens a comment that the next '>' ends ("</>" is dropped
+            // alike): the tags in it are no tags, and a "<style" in it opens no raw text.
+            std::size_t end = html.find('>', i + 2);
+            i = end == std::string_view::npos ? html.size() : end + 1;
         } else if (IsAsciiAlpha(next)) {
             ++i;
             std::string name = ReadName(html, i);

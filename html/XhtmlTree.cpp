@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "html/InternalSubset.h"
 #include "text/HtmlEntities.h"
 #include "text/Utf.h"
 #include "platform/XmlParse.h"
@@ -208,6 +209,12 @@ private:
 
 bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8) {
     tree = MarkupTree{};
+    std::string expanded;
+    switch (ExpandInternalEntities(utf8, expanded)) {
+        case EntityExpansion::None: break;
+        case EntityExpansion::Expanded: utf8 = expanded; break;
+        case EntityExpansion::Refused: return false;  // read as HTML, like any page the XML parser refuses
+    }
     if (HasForbiddenCharacter(utf8)) return false;
     pugi::xml_document document;
     if (!ParseWellFormedXml(document, utf8, true)) return false;

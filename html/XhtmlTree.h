@@ -9,4 +9,6 @@
 // Fills tree from UTF-8 markup. False, with tree in an unspecified state, when the markup is not
 // well-formed the way a browser's XML parser sees it: it fails ParseWellFormedXml, holds a
 // character XML forbids, an '&' that starts no known reference, or a '<' in an attribute value.
+// Entities of the internal subset are expanded first; a page whose entities cannot be expanded
+// within bounds (ExpandInternalEntities) is refused too.
 bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8);

@@ -3,8 +3,8 @@
 #include <thread>
 
 namespace {
-// Like the application's wait cursor on Windows, one per process; set before any conversion
-// starts its threads.
+// One pair per process: being busy is the application's state, not a window's. Set before any
+// conversion starts its threads.
 BusyHook g_begin = nullptr;
 BusyHook g_end = nullptr;
 std::thread::id g_owner;

@@ -55,7 +55,8 @@ public:
             std::size_t dstLeft = sizeof chunk;
             std::size_t r = iconv(handle_, &in, &inLeft, &dst, &dstLeft);
             int err = errno;
-            AppendLittleEndian(out, chunk, sizeof chunk - dstLeft);
+            AppendUtf16Bytes(out, std::string_view(reinterpret_cast<const char*>(chunk), sizeof chunk - dstLeft),
+                             ByteOrder::LittleEndian, OddFinalByte::Dropped);
             if (r != static_cast<std::size_t>(-1) || err == E2BIG) continue;
             // EILSEQ: one undecodable byte; EINVAL: a sequence cut off by the end of the input.
             Flush(out);
@@ -75,13 +76,10 @@ private:
         char* dst = reinterpret_cast<char*>(chunk);
         std::size_t dstLeft = sizeof chunk;
         iconv(handle_, nullptr, nullptr, &dst, &dstLeft);
-        AppendLittleEndian(out, chunk, sizeof chunk - dstLeft);
+        AppendUtf16Bytes(out, std::string_view(reinterpret_cast<const char*>(chunk), sizeof chunk - dstLeft),
+                         ByteOrder::LittleEndian, OddFinalByte::Dropped);
     }
 
-    static void AppendLittleEndian(std::u16string& out, const char16_t* units, std::size_t bytes) {
-        const auto* p = reinterpret_cast<const unsigned char*>(units);
-        for (std::size_t i = 0; i + 1 < bytes; i += 2) out.push_back(static_cast<char16_t>(p[i] | (p[i + 1] << 8)));
-    }
     iconv_t handle_;
 };
 
@@ -106,8 +104,8 @@ std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::s
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
     if (n.empty()) return std::nullopt;
     if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
-    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, false);
-    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, true);
+    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, ByteOrder::LittleEndian);
+    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, ByteOrder::BigEndian);
     // GB2312 and GBK documents often use characters of the larger sets; GB18030 decodes all of them.
     if (n == "gbk" || n == "gb2312" || n == "gb_2312-80" || n == "x-gbk" || n == "cp936" || n == "windows-936" ||
         n == "euc-cn" || n == "gb18030")

@@ -60,11 +60,11 @@ std::string DeclaredEncoding(std::string_view bytes) {
 
 std::u16string DecodeXmlFile(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return Utf8ToUtf16(bytes.substr(3));
-    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUnits(bytes.substr(2), false);
-    if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16BytesToUnits(bytes.substr(2), true);
+    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUnits(bytes.substr(2), ByteOrder::LittleEndian);
+    if (bytes.substr(0, 2) == "\xFE\xFF") return Utf16BytesToUnits(bytes.substr(2), ByteOrder::BigEndian);
     // "<?" in UTF-16 without a mark: the declaration cannot be read as ASCII, so look at the shape.
-    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return Utf16BytesToUnits(bytes, false);
-    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return Utf16BytesToUnits(bytes, true);
+    if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4)) return Utf16BytesToUnits(bytes, ByteOrder::LittleEndian);
+    if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4)) return Utf16BytesToUnits(bytes, ByteOrder::BigEndian);
     std::string declared = DeclaredEncoding(bytes);
     if (!declared.empty()) {
         if (std::optional<std::u16string> text = DecodeNamedEncoding(bytes, declared)) return std::move(*text);

@@ -72,12 +72,12 @@ std::u16string AbsolutePath(std::u16string_view path);
 
 // One file written by the archive extraction. Created like CreateFileW with CREATE_ALWAYS: an
 // existing file is replaced, unless it is read-only, which Windows refuses to open for writing.
-class OutputFile {
+class ExtractedFile {
 public:
-    OutputFile() = default;
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    ExtractedFile() = default;
+    ~ExtractedFile();
+    ExtractedFile(const ExtractedFile&) = delete;
+    ExtractedFile& operator=(const ExtractedFile&) = delete;
 
     bool Create(std::u16string_view path);
     // The same, with the existing names looked up through resolver and the new one noted in it.

@@ -248,18 +248,18 @@ std::u16string AbsolutePath(std::u16string_view path) {
     return current + u"/" + std::u16string(path);
 }
 
-OutputFile::~OutputFile() { Close(); }
+ExtractedFile::~ExtractedFile() { Close(); }
 
-bool OutputFile::Create(std::u16string_view path) { return CreateAt(Resolved(path)); }
+bool ExtractedFile::Create(std::u16string_view path) { return CreateAt(Resolved(path)); }
 
-bool OutputFile::Create(std::u16string_view path, NativePathResolver& resolver) {
+bool ExtractedFile::Create(std::u16string_view path, NativePathResolver& resolver) {
     std::string native = resolver.Resolve(ToNativePath(path));
     bool made = CreateAt(native);
     if (made) resolver.NoteCreated(native);
     return made;
 }
 
-bool OutputFile::CreateAt(const std::string& native) {
+bool ExtractedFile::CreateAt(const std::string& native) {
     Close();
     struct stat st;
     if (lstat(native.c_str(), &st) == 0) {
@@ -270,11 +270,11 @@ bool OutputFile::CreateAt(const std::string& native) {
     return fd_ >= 0;
 }
 
-bool OutputFile::Write(const void* data, std::size_t size) {
+bool ExtractedFile::Write(const void* data, std::size_t size) {
     return fd_ >= 0 && WriteAll(fd_, static_cast<const char*>(data), size);
 }
 
-void OutputFile::Close() {
+void ExtractedFile::Close() {
     if (fd_ < 0) return;
     if (writeTime_) {
         timespec times[2] = {{*writeTime_, 0}, {*writeTime_, 0}};

@@ -281,9 +281,9 @@ std::u16string AbsolutePath(std::u16string_view path) {
     return FromWide(shown);
 }
 
-OutputFile::~OutputFile() { Close(); }
+ExtractedFile::~ExtractedFile() { Close(); }
 
-bool OutputFile::Create(std::u16string_view path) {
+bool ExtractedFile::Create(std::u16string_view path) {
     Close();
     if (path.empty()) return false;
     std::wstring native = ToWin32Path(path);
@@ -296,13 +296,13 @@ bool OutputFile::Create(std::u16string_view path) {
     return true;
 }
 
-bool OutputFile::Create(std::u16string_view path, NativePathResolver&) { return Create(path); }
+bool ExtractedFile::Create(std::u16string_view path, NativePathResolver&) { return Create(path); }
 
-bool OutputFile::Write(const void* data, std::size_t size) {
+bool ExtractedFile::Write(const void* data, std::size_t size) {
     return handle_ && WriteAll(static_cast<HANDLE>(handle_), static_cast<const char*>(data), size);
 }
 
-void OutputFile::Close() {
+void ExtractedFile::Close() {
     if (!handle_) return;
     HANDLE file = static_cast<HANDLE>(handle_);
     if (writeTime_ || readOnly_) {

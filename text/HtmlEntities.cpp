@@ -99,7 +99,7 @@ std::optional<char32_t> NumericReference(std::u16string_view body) {
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(digit);
         if (value > 0x10FFFF) return std::nullopt;
     }
-    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    if (value == 0 || IsSurrogate(value)) return std::nullopt;
     return value;
 }
 

@@ -14,7 +14,7 @@ std::uint64_t LoadWord(const unsigned char* bytes) {
 }
 
 bool IsSurrogatePair(std::u16string_view text, std::size_t i) {
-    return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
 }
 
 // Length of the valid UTF-8 sequence at bytes[i] and its code point; 0 when it is malformed.
@@ -41,7 +41,7 @@ std::size_t DecodeOne(std::string_view bytes, std::size_t i, char32_t& cp) {
         if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < min || cp > 0x10FFFF || IsSurrogate(cp)) return 0;
     return len;
 }
 
@@ -90,7 +90,7 @@ std::size_t DecodeBlock(std::string_view bytes, std::size_t& i, char16_t (&block
         while (n - i >= 3 && to <= last && (from[i] & 0xF0) == 0xE0 && (from[i + 1] & 0xC0) == 0x80 &&
                (from[i + 2] & 0xC0) == 0x80) {
             char16_t unit = static_cast<char16_t>(((from[i] & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
-            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) break;
+            if (unit < 0x800 || IsSurrogate(unit)) break;
             *to++ = unit;
             i += 3;
         }
@@ -175,7 +175,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             from += 4;
         }
         // Runs of units of three bytes each (CJK text).
-        while (from < end && *from >= 0x800 && (*from < 0xD800 || *from > 0xDFFF)) {
+        while (from < end && *from >= 0x800 && !IsSurrogate(*from)) {
             char16_t c = *from++;
             to[0] = static_cast<char>(0xE0 | (c >> 12));
             to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -188,9 +188,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
             *to++ = static_cast<char>(cp);
             continue;
         }
-        if (cp >= 0xD800 && cp <= 0xDBFF && from < end && *from >= 0xDC00 && *from <= 0xDFFF) {
+        if (IsHighSurrogate(cp) && from < end && IsLowSurrogate(*from)) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (*from++ - 0xDC00);
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+        } else if (IsSurrogate(cp)) {
             cp = 0xFFFD;  // a lone surrogate
         }
         if (cp < 0x800) {
@@ -223,13 +223,23 @@ bool IsStrictUtf8(std::string_view bytes) {
     return true;
 }
 
-std::u16string Utf16BytesToUnits(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+void AppendUtf16Bytes(std::u16string& out, std::string_view bytes, ByteOrder order, OddFinalByte odd) {
+    bool big = order == ByteOrder::BigEndian;
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
         auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-        out.push_back(static_cast<char16_t>(bigEndian ? (a << 8) | b : a | (b << 8)));
+        out.push_back(static_cast<char16_t>(big ? (a << 8) | b : a | (b << 8)));
     }
+    if (i < bytes.size() && odd == OddFinalByte::PaddedWithZero) {
+        auto a = static_cast<unsigned char>(bytes[i]);
+        out.push_back(static_cast<char16_t>(big ? a << 8 : a));
+    }
+}
+
+std::u16string Utf16BytesToUnits(std::string_view bytes, ByteOrder order, OddFinalByte odd) {
+    std::u16string out;
+    out.reserve((bytes.size() + 1) / 2);
+    AppendUtf16Bytes(out, bytes, order, odd);
     return out;
 }
 

@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 
+// A UTF-16 surrogate, high or low: half of a pair, never a character of its own.
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // Writes a code point as one UTF-16 unit or a surrogate pair at to; the position after them.
 inline char16_t* WriteUtf16(char16_t* to, char32_t cp) {
     if (cp < 0x10000) {
@@ -31,8 +36,16 @@ void AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out);
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 
-// Bytes taken two at a time as UTF-16 units; a final odd byte is left out.
-std::u16string Utf16BytesToUnits(std::string_view bytes, bool bigEndian);
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// What becomes of a last byte that has no partner: left out (as the Windows decoders do), or
+// completed with a zero byte into one more unit (as the chapter reader has always kept it).
+enum class OddFinalByte { Dropped, PaddedWithZero };
+
+// Bytes taken two at a time as UTF-16 units in the given order, appended to out.
+void AppendUtf16Bytes(std::u16string& out, std::string_view bytes, ByteOrder order, OddFinalByte odd);
+
+std::u16string Utf16BytesToUnits(std::string_view bytes, ByteOrder order, OddFinalByte odd = OddFinalByte::Dropped);
 
 // True when the bytes are strictly valid UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool IsStrictUtf8(std::string_view bytes);

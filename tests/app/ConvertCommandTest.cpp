@@ -275,6 +275,7 @@ private slots:
     }
 
     void conversionModeFollowsTheRadioPairEachTime() {
+        ScopedConversionMode keep(ConversionMode);
         ScriptedDlg dlg;
         dlg.Type(IDC_EPUB_PATH, Q(book_));
         dlg.Type(IDC_TXT_PATH, Q(*folder_ / "out.txt"));

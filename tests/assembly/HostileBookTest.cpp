@@ -32,8 +32,7 @@ std::vector<ZipMember> RepeatedChapter(std::size_t chapterUnits, int times) {
     std::string spine;
     for (int i = 0; i < times; ++i) spine += "<itemref idref='c'/>";
     return {{"mimetype", "application/epub+zip", 0},
-            {"META-INF/container.xml",
-             "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"},
+            {"META-INF/container.xml", ContainerXml()},
             {"OEBPS/content.opf",
              "<package><metadata/><manifest><item id='c' href='c.xhtml'/></manifest><spine>" + spine + "</spine></package>"},
             {"OEBPS/c.xhtml", "<html><body>" + std::string(chapterUnits, 'x') + "</body></html>"}};
@@ -41,10 +40,8 @@ std::vector<ZipMember> RepeatedChapter(std::size_t chapterUnits, int times) {
 
 class HostileBookTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", temp.path().c_str()};
-    void SetUp() override { ConversionMode = SpeedFirst; }
-    void TearDown() override { ConversionMode = AccuracyFirst; }
+    ScratchWorkRoot temp;
+    ScopedConversionMode speedFirst{SpeedFirst};
 };
 
 TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
@@ -67,8 +64,7 @@ TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
     std::string manifest, spine;
     std::vector<ZipMember> members = {
         {"mimetype", "application/epub+zip", 0},
-        {"META-INF/container.xml",
-         "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"},
+        {"META-INF/container.xml", ContainerXml()},
         {"META-INF/encryption.xml",
          "<encryption xmlns:enc='http://www.w3.org/2001/04/xmlenc#'><enc:EncryptedData><enc:CipherData>"
          "<enc:CipherReference URI='oebps/C0002.X'/></enc:CipherData></enc:EncryptedData></encryption>"}};

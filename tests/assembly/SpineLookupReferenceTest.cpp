@@ -34,9 +34,8 @@ std::vector<int> LiteralLookup(const std::vector<std::string>& manifest, const s
 }
 
 TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
-    TempFolder temp;
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
-    ConversionMode = SpeedFirst;
+    ScratchWorkRoot temp;
+    ScopedConversionMode speedFirst(SpeedFirst);
     const char* ids = "abcdA";  // "A" differs from "a" only in case
     std::uint64_t state = 99;
     auto next = [&state](std::size_t bound) {
@@ -48,7 +47,7 @@ TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
         std::string items, itemrefs;
         std::vector<ZipMember> members = {
             {"mimetype", "application/epub+zip", 0},
-            {"META-INF/container.xml", "<container><rootfiles><rootfile full-path='content.opf'/></rootfiles></container>"},
+            {"META-INF/container.xml", ContainerXml("content.opf")},
             {"toc.ncx", "<ncx/>"}};
         for (int m = 0; m < 9; ++m) {
             manifest.push_back(std::string(1, ids[next(5)]));
@@ -68,7 +67,6 @@ TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
         EpubBook book(U16(temp / "Book.epub"));
         EXPECT_EQ(U8(ConvertBook(book, false, false)), U8(expected)) << "round " << round;
     }
-    ConversionMode = AccuracyFirst;
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ std::set<std::string> TreeBelow(const std::string& root) {
 }
 
 TEST(ExtractionLetterCase, LaterMembersReplaceFilesOfTheSameNameInAnyCase) {
-    TempFolder temp;
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
+    ScratchWorkRoot temp;
     std::vector<ZipMember> members = SimpleEpub({});
     members.push_back({"OEBPS/Text/Ch1.xhtml", "first"});
     members.push_back({"oebps/text/CH1.XHTML", "second"});

@@ -126,8 +126,7 @@ public:
     }
     void AddBook() {
         Add(Stored("mimetype", "application/epub+zip"));
-        Add(Deflated("META-INF/container.xml",
-                     "<container><rootfiles><rootfile full-path='OEBPS/content.opf'/></rootfiles></container>"));
+        Add(Deflated("META-INF/container.xml", ContainerXml()));
         Add(Deflated("OEBPS/content.opf", "<package><manifest/><spine/></package>"));
     }
     std::uint64_t size() const { return body_.size(); }
@@ -191,8 +190,7 @@ std::set<std::string> TreeOf(const std::string& root) {
 
 class HostileArchiveTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ScratchWorkRoot temp{"cache"};
     std::string Root() const { return temp / "cache/plainleaf"; }
     std::string Work(std::string_view rel = "") const { return Root() + "/Novel/" + std::string(rel); }
     std::u16string Source() const { return U16(temp / "Novel.epub"); }
@@ -295,8 +293,8 @@ TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
     // The reader stops counting nowhere: what a refused member wrote counts too, and no member
     // after the bound writes anything.
     fs::create_directories(temp / "scratch");
-    fs::current_path(temp / "scratch");
     {
+        ScopedCurrentFolder inScratch(temp / "scratch");
         ArchiveHandle reader(OpenArchive(Source(), 90000));
         ASSERT_TRUE(reader);
         ArchiveItem item;
@@ -306,7 +304,6 @@ TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
         EXPECT_EQ(extracted, (std::vector<bool>{true, true, false}));
         EXPECT_TRUE(ArchiveBudgetExhausted(reader.get()));
     }
-    fs::current_path(before);
     EXPECT_LE(fs::file_size(temp / "scratch/OEBPS/c.bin"), 10000u);
 }
 

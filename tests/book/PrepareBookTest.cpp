@@ -1,3 +1,4 @@
+#include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,12 @@ namespace {
 // A scratch work root (the per-user cache folder points into a temporary folder).
 class PrepareBookTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", temp.path().c_str()};
+    ScratchWorkRoot temp;
     std::string Work(std::string_view rel = "") const { return temp / ("plainleaf/Novel/" + std::string(rel)); }
     std::u16string Source() const { return U16(temp / "Novel.epub"); }
 };
 
-const std::string kContainer =
-    "<?xml version=\"1.0\"?><container xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
-    "<rootfile full-path=\"OEBPS/content.opf\"/></rootfiles></container>";
+const std::string kContainer = ContainerXml();
 
 std::vector<ZipMember> TreeMembers(bool withFolderMembers) {
     std::vector<ZipMember> m;
@@ -140,12 +138,9 @@ TEST_F(PrepareBookTest, RefusesWhatIsNotAnArchive) {
 
 TEST_F(PrepareBookTest, FindsARelativeSourceFromTheCurrentFolder) {
     WriteZip(temp / "Novel.epub", TreeMembers(false));
-    fs::path before = fs::current_path();
-    fs::current_path(temp.path());
+    ScopedCurrentFolder inTemp(temp.path());
     EpubBook book(u"Novel.epub");
-    bool prepared = PrepareBook(book);
-    fs::current_path(before);
-    EXPECT_TRUE(prepared);
+    EXPECT_TRUE(PrepareBook(book));
 }
 
 TEST_F(PrepareBookTest, KeepsTheMembersPermissions) {
@@ -306,8 +301,7 @@ TEST(FindFileInTree, MatchesTheWholePathCaseSensitively) {
 }
 
 TEST(PrepareBook, LocatesThePackageOfEveryCorpusBook) {
-    TempFolder temp;
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
+    ScratchWorkRoot temp;
     int books = 0;
     for (const auto& entry : fs::directory_iterator(PLAINLEAF_CORPUS_DIR)) {
         if (entry.path().extension() != ".epub") continue;

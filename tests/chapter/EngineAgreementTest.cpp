@@ -175,8 +175,7 @@ void CompareBook(const fs::path& reference, Tally& tally) {
 }
 
 TEST(EngineAgreement, GivesTheBrowsersTextForTheCorpusChapters) {
-    TempFolder temp;
-    ScopedEnv cache("XDG_CACHE_HOME", temp.path().c_str());
+    ScratchWorkRoot temp;
     std::vector<fs::path> references;
     for (const auto& entry : fs::directory_iterator(fs::path(PLAINLEAF_CORPUS_DIR) / "innertext"))
         if (entry.path().extension() == ".json") references.push_back(entry.path());

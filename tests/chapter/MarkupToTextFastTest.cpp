@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chapter/MarkupToText.h"
+#include "chapter/MarkupToTextByEngine.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -74,8 +75,20 @@ TEST(MarkupToTextFast, SurvivesAMillionStrayOpenings) {
 
 TEST(MarkupToText, FallsBackToTheScannerOnlyWhenTheEngineGivesNothing) {
     EXPECT_EQ(MarkupToText(u"a<br>b", SpeedFirst), u"a\r\nb");
-    // An image-only page has no rendered text, so the scanner's (empty or not) answer stands.
-    EXPECT_EQ(MarkupToText(u"<html><body><img src='x.png'/></body></html>", AccuracyFirst), u"");
+    // Nested deeper than any browser nests, the page is refused by the engine; the scanner still
+    // reads it, and its text is what accuracy first gives.
+    std::u16string deep = u"<html><body>";
+    for (int k = 0; k < 600; ++k) deep += u"<div>";
+    deep += u"deep text";
+    ASSERT_EQ(MarkupToTextByEngine(deep), u"");
+    std::u16string scanned = MarkupToTextFast(deep);
+    ASSERT_NE(scanned.find(u"deep text"), std::u16string::npos);
+    EXPECT_EQ(MarkupToText(deep, AccuracyFirst), scanned);
+    // Where the engine gives text, that text stands, even when the scanner reads more.
+    std::u16string hidden = u"<html><body><p>shown</p><p style='display:none'>hidden</p></body></html>";
+    ASSERT_NE(MarkupToTextFast(hidden).find(u"hidden"), std::u16string::npos);
+    EXPECT_EQ(MarkupToText(hidden, AccuracyFirst), MarkupToTextByEngine(hidden));
+    EXPECT_EQ(MarkupToText(hidden, AccuracyFirst).find(u"hidden"), std::u16string::npos);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(ReadChapterText, DecodesByMarkOrUtf8StructureElseAnsi) {
         {"plain ascii"s, K::Ansi, u"plain ascii"},
         {"\xD6\xD0\xCE\xC4"s, K::Ansi, u"中文"},           // GBK, the locale's code page
         {"ab\xE4\xB8"s, K::Ansi, u"ab\u6D93"},             // cut-off sequence fails the UTF-8 test
-        {"%PDF\xE4\xB8\xAD"s, K::Ansi, u"%PDF\u6D93\uFFFD"},
+        {"%PDF\xE4\xB8\xAD"s, K::Ansi, u""},             // ANSI by its signature, and binary: no text
         {"{\\rt\xE4\xB8\xAD"s, K::Ansi, u"{\\rt\u6D93\uFFFD"},
         {"\xFF\xFE\0\0"s, K::Ansi, u"\uFFFD\uFFFD"},
         {"\xFF"s, K::Ansi, u"\uFFFD"},
@@ -64,6 +64,37 @@ TEST(ReadChapterText, KeepsTheTextAfterAStrayNul) {
     EXPECT_EQ(ReadChapterText(U16(temp / "nul.xhtml")), u"中文");
     WriteBytes(temp / "nul16.xhtml", std::string("\xFF\xFE" "a\0\0\0b\0", 8));
     EXPECT_EQ(ReadChapterText(U16(temp / "nul16.xhtml")), u"ab");
+}
+
+TEST(ReadChapterText, GivesNoTextForBinaryFormats) {
+    const std::string bitmapHeader = "BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s;
+    const std::string binary[] = {
+        "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, "GIF89a\x01\0"s, "GIF87a"s,
+        "RIFF\x24\0\0\0WEBPVP8 "s, "RIFF\x24\0\0\0WAVEfmt "s, bitmapHeader + "pixels", "II*\0\x08\0"s,
+        "MM\0*\0\0"s, "\0\0\1\0\1\0\x10\x10"s, "\0\1\0\0\0\x0E\0\x80"s, "OTTO\0\x0B\0\x80"s,
+        "true\0\x0B"s, "ttcf\0\1\0\0"s, "wOFFOTTO"s, "wOF2\0\1"s, "ID3\3\0\0\0\0"s, "\xFF\xFB\x90\x64"s,
+        "OggS\0\2"s, "fLaC\0\0"s, "\0\0\0\x18" "ftypmp42"s, "%PDF-1.7\n%\xE2\xE3\xCF\xD3"s,
+        "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"s, "PK\3\4\x14\0"s,
+    };
+    TempFolder temp;
+    for (const std::string& bytes : binary) {
+        WriteBytes(temp / "ch.xhtml", bytes + "<p>text after the header</p>");
+        EXPECT_EQ(ReadChapterText(U16(temp / "ch.xhtml")), u"") << testing::PrintToString(bytes);
+    }
+    // Text that merely begins like one of them, and text behind a byte-order mark, stays text.
+    const std::pair<std::string, std::u16string> text[] = {
+        {"{\\rtf1 x}"s, u"{\\rtf1 x}"},
+        {"BMW and Audi"s, u"BMW and Audi"},
+        {"BM" + std::string(16, ' ') + "x", u"BM" + std::u16string(16, u' ') + u"x"},
+        {"true story"s, u"true story"},
+        {"ID3 is a tag"s, u"ID3 is a tag"},
+        {"\xFF\xFEP\0K\0"s, u"PK"},
+        {"\xEF\xBB\xBF%PDF"s, u"%PDF"},
+    };
+    for (const auto& [bytes, decoded] : text) {
+        WriteBytes(temp / "ch.xhtml", bytes);
+        EXPECT_EQ(ReadChapterText(U16(temp / "ch.xhtml")), decoded) << testing::PrintToString(bytes);
+    }
 }
 
 TEST(IsUtf8Text, ChecksStructureOnly) {

@@ -43,8 +43,7 @@ TEST(ParseCommandLine, AcceptsTheDocumentedFormsOnly) {
 
 class RunCommandLineTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ScratchWorkRoot temp{"cache"};
     std::ostringstream out, err;
 
     int Run(const std::vector<std::string>& args) {

@@ -32,8 +32,7 @@ std::vector<ZipMember> TaggedBook(const std::string& tag) {
 
 class TwoProcessesTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ScratchWorkRoot temp{"cache"};
     std::string WorkFolder(std::string_view name = "Novel") const { return temp / ("cache/plainleaf/" + std::string(name)); }
 
     void SetUp() override {

@@ -2,6 +2,7 @@
 // of the same page (XHTML pages served as application/xhtml+xml), line feeds written as "\n".
 
 #include "html/HtmlEngine.h"
+#include "html/InternalSubset.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,18 @@ TEST(HtmlEngine, SeparatesTableCellsWithTabsAndRowsWithLineFeeds) {
     ExpectXhtml(cases);
 }
 
+// Worked out from the innerText rules with MathML Core's display values (mtr a table row, mtd a
+// table cell, the tokens in them blocks of math).
+TEST(HtmlEngine, LaysOutMathMlTablesAsTables) {
+    const Case cases[] = {
+        {"<p>m: <math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mtable><mtr><mtd><mn>1</mn></mtd><mtd><mn>2</mn>"
+         "</mtd></mtr>\n<mtr><mtd><mn>3</mn></mtd><mtd><mrow><mn>4</mn><mo>+</mo><mn>5</mn></mrow></mtd></mtr>"
+         "</mtable></math></p>",
+         "m: \n1\n\t\n2\n\n\n3\n\t\n4\n+\n5"},
+    };
+    ExpectXhtml(cases);
+}
+
 TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
     const Case cases[] = {
         {"<p hidden=\"\">x</p><p>y</p><p>one<span hidden=\"\">two</span>three</p>", "y\n\nonethree"},
@@ -210,6 +223,51 @@ TEST(HtmlEngine, ReadsWellFormedXmlAsXhtml) {
          "acdb"},
     };
     ExpectPages(pages);
+}
+
+std::string WithSubset(const std::string& subset, const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE html [\n" + subset +
+           "\n]>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>T</title></head><body>" + body +
+           "</body></html>";
+}
+
+TEST(HtmlEngine, ExpandsEntitiesOfTheInternalSubset) {
+    const std::string subset =
+        "<!ENTITY who \"World\"><!-- <!ENTITY who \"Comment\"> --><!ENTITY greet 'Hello, &who;'>"
+        "<!ENTITY bold \"<b>bold</b> &#x4E2D;\"><!ENTITY who \"Second\"><!ELEMENT p ANY><!ENTITY % pe \"x\">";
+    const std::pair<std::string, const char*> cases[] = {
+        {WithSubset(subset, "<p>&greet;!</p><p>&bold; &amp; &eacute;</p>"), "Hello, World!\n\nbold 中 & é"},
+        {WithSubset(subset, "<p title=\"&who;\"><!-- &who; --><![CDATA[&who;]]></p>"), "&who;"},
+        {WithSubset("", "<p>&nbsp;x</p>"), "\u00A0x"},
+    };
+    for (const auto& [page, expected] : cases) EXPECT_EQ(U8(RenderBodyText(U16(page))), U8(CrLf(expected))) << page;
+}
+
+TEST(HtmlEngine, ReadsPagesWhoseEntitiesExplodeAsHtml) {
+    std::string laughs = "<!ENTITY a \"lol\">";
+    for (char c = 'b'; c <= 'k'; ++c)
+        laughs += std::string("<!ENTITY ") + c + " \"" + [&] {
+            std::string refs;
+            for (int i = 0; i < 10; ++i) refs += std::string("&") + static_cast<char>(c - 1) + ";";
+            return refs;
+        }() + "\">";
+    std::string wide = "<!ENTITY big \"" + std::string(100'000, 'w') + "\">";
+    std::string manyBig;
+    for (int i = 0; i < 1000; ++i) manyBig += "&big;";
+    const std::pair<std::string, std::string> pages[] = {
+        {"billion laughs", WithSubset(laughs, "<p>&k;</p>")},
+        {"quadratic blow-up", WithSubset(wide, "<p>" + manyBig + "</p>")},
+        {"recursion", WithSubset("<!ENTITY x \"&y;\"><!ENTITY y \"a&x;\">", "<p>&x;</p>")},
+        {"external entity", WithSubset("<!ENTITY ext SYSTEM \"file:///etc/passwd\">", "<p>&ext;</p>")},
+        {"parameter entity reference", WithSubset("<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;", "<p>&q;</p>")},
+    };
+    for (const auto& [what, page] : pages) {
+        std::string expanded;
+        EXPECT_EQ(ExpandInternalEntities(page, expanded), EntityExpansion::Refused) << what;
+        std::u16string text = RenderBodyText(U16(page));
+        EXPECT_NE(text.find(u"]>"), std::u16string::npos) << what << ": the HTML parser shows the subset's end";
+        EXPECT_LT(text.size(), 10000u) << what << ": the page as written, nothing expanded";
+    }
 }
 
 TEST(HtmlEngine, ReadsAnythingElseAsHtml) {

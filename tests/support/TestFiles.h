@@ -1,15 +1,18 @@
 #pragma once
-// Scratch folders, files and hand-made archives for the tests.
+// Scratch folders and files for the tests, and the books they write (support/EpubBuilder.h).
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A fresh folder below the system's temporary folder, removed with everything in it at the end.
+#include "support/EpubBuilder.h"
+#include "support/ScopedState.h"
+
+// A fresh folder below the system's temporary folder ($TMPDIR, else /tmp), named prefix-XXXXXX,
+// removed with everything in it at the end (read-only members too).
 class TempFolder {
 public:
-    TempFolder();
+    explicit TempFolder(std::string_view prefix = "plainleaf-test");
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -27,33 +30,14 @@ bool Exists(const std::string& path);
 std::u16string U16(std::string_view utf8);
 std::string U8(std::u16string_view text);
 
-struct ZipMember {
-    std::string name;
-    std::string data;
-    int method = 8;                      // 0 stored, 8 deflated
-    std::uint32_t externalAttributes = 0x81A40000;  // Unix 0644 regular file
-    bool utf8Flag = false;
-};
-
-// Writes a ZIP archive with minizip; members in the given order.
-void WriteZip(const std::string& path, const std::vector<ZipMember>& members);
-
-// A minimal EPUB 2 book: container.xml naming OEBPS/content.opf, an NCX, and the chapters given
-// as (file name below OEBPS, xhtml body text) pairs, in spine order.
-std::vector<ZipMember> SimpleEpub(const std::vector<std::pair<std::string, std::string>>& chapters,
-                                  std::string_view metadata = "<dc:title>T</dc:title>");
-
-// Sets an environment variable for the lifetime of the object and restores it afterwards.
-class ScopedEnv {
+// A scratch folder that serves as the work root (XDG_CACHE_HOME) while it lives: the folder
+// itself, or the subfolder below it when one is named (made by the program when it needs it).
+class ScratchWorkRoot : public TempFolder {
 public:
-    ScopedEnv(const char* name, const char* value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    explicit ScratchWorkRoot(std::string_view below = {});
+    std::string root() const { return root_; }
 
 private:
-    static void Set(const char* name, const char* value);
-    std::string name_;
-    std::string old_;
-    bool had_;
+    std::string root_;
+    ScopedEnv cache_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Ascii.h"
+#include "text/PathText.h"
 #include "text/Utf.h"
 
 namespace {
@@ -73,6 +74,61 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
     // A long text of nothing but malformed bytes, across the decoder's block boundaries.
     EXPECT_EQ(Utf8ToUtf16(std::string(10000, '\x80')), std::u16string(10000, u'\uFFFD'));
     EXPECT_EQ(Utf8ToUtf16(std::string(9999, '\xE4')), std::u16string(9999, u'\uFFFD'));
+TEST(Utf, BytesToUnitsInEitherOrderWithTheOddBytePolicy) {
+    using enum ByteOrder;
+    using enum OddFinalByte;
+    struct Case {
+        std::string_view bytes;
+        ByteOrder order;
+        OddFinalByte odd;
+        std::u16string_view units;
+    };
+    const Case cases[] = {
+        {std::string_view("A\0\x34\x12", 4), LittleEndian, Dropped, u"A\u1234"},
+        {std::string_view("\0A\x12\x34", 4), BigEndian, Dropped, u"A\u1234"},
+        {std::string_view("A\0B", 3), LittleEndian, Dropped, u"A"},
+        {std::string_view("A\0B", 3), LittleEndian, PaddedWithZero, u"AB"},
+        {std::string_view("\0AB", 3), BigEndian, PaddedWithZero, u"A\u4200"},
+        {std::string_view("B", 1), BigEndian, Dropped, u""},
+        {std::string_view(), LittleEndian, PaddedWithZero, u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf16BytesToUnits(c.bytes, c.order, c.odd), c.units) << c.bytes.size();
+        std::u16string appended = u"x";
+        AppendUtf16Bytes(appended, c.bytes, c.order, c.odd);
+        EXPECT_EQ(appended, u"x" + std::u16string(c.units));
+    }
+}
+
+TEST(PathText, TakesPathsApartAtEitherSeparator) {
+    struct Case {
+        std::u16string_view path, folder, name;
+    };
+    const Case cases[] = {
+        {u"C:\\Books\\Novel.epub", u"C:\\Books", u"Novel.epub"},
+        {u"OEBPS/Text\\ch1.xhtml", u"OEBPS/Text", u"ch1.xhtml"},
+        {u"a\\b/c", u"a\\b", u"c"},
+        {u"Novel.epub", u"", u"Novel.epub"},
+        {u"\\root", u"", u"root"},
+        {u"folder/", u"folder", u""},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder);
+        EXPECT_EQ(FileNameOf(c.path), c.name);
+    }
+    EXPECT_EQ(LastPathSeparator(u"Novel.epub"), std::u16string_view::npos);
+    EXPECT_EQ(PathComponents(u"a//b\\..").size(), 4u);
+    EXPECT_EQ(PathComponents(u"a//b\\..")[3], u"..");
+    EXPECT_EQ(PathComponents(u"").size(), 1u);
+}
+
+TEST(PathText, JoinsWithOneBackslash) {
+    EXPECT_EQ(JoinPath(u"/cache/plainleaf\\Book", u"META-INF\\container.xml"), u"/cache/plainleaf\\Book\\META-INF\\container.xml");
+    EXPECT_EQ(JoinPath(u"work\\", u"x"), u"work\\x");
+    EXPECT_EQ(JoinPath(u"work/", u"x"), u"work/x");
+    EXPECT_EQ(JoinPath(u"", u"x"), u"\\x");
+    EXPECT_EQ(JoinPath(u"work", u"/x"), u"work\\/x");
 }
 
 }  // namespace

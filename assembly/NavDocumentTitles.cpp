@@ -1,0 +1,111 @@
+#include "assembly/NavDocumentTitles.h"
+
+#include "assembly/ChapterPath.h"
+#include "book/EpubBook.h"
+#include "chapter/ReadChapterText.h"
+#include "html/MarkupTree.h"
+#include "html/XhtmlTree.h"
+#include "text/Utf.h"
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
+
+// Whether a whitespace-separated list of tokens holds token.
+bool HasToken(std::u16string_view list, std::u16string_view token) {
+    std::size_t i = 0;
+    while (i < list.size()) {
+        while (i < list.size() && IsSpace(list[i])) ++i;
+        std::size_t end = i;
+        while (end < list.size() && !IsSpace(list[end])) ++end;
+        if (end > i && list.substr(i, end - i) == token) return true;
+        i = end;
+    }
+    return false;
+}
+
+// Navigation documents written without the XHTML namespace still mean their HTML elements.
+bool IsElementNamed(const MarkupTree& tree, MarkupNodeId id, std::u16string_view name) {
+    const MarkupNode& node = tree.nodes[id];
+    return !node.isText && (node.ns == MarkupNamespace::Html || node.ns == MarkupNamespace::Other) &&
+           tree.Name(id) == name;
+}
+
+MarkupNodeId FirstChildNamed(const MarkupTree& tree, MarkupNodeId parent, std::u16string_view a,
+                             std::u16string_view b = {}) {
+    for (MarkupNodeId c = tree.nodes[parent].firstChild; c != kNoMarkupNode; c = tree.nodes[c].nextSibling)
+        if (IsElementNamed(tree, c, a) || (!b.empty() && IsElementNamed(tree, c, b))) return c;
+    return kNoMarkupNode;
+}
+
+// The nav whose epub:type holds "toc", else the first nav. Nodes stand in document order.
+MarkupNodeId FindTocNav(const MarkupTree& tree) {
+    MarkupNodeId first = kNoMarkupNode;
+    for (MarkupNodeId id = 0; id < tree.nodes.size(); ++id) {
+        if (!IsElementNamed(tree, id, u"nav")) continue;
+        std::u16string_view type;
+        if (FindAttribute(tree, id, u"epub:type", type) && HasToken(type, u"toc")) return id;
+        if (first == kNoMarkupNode) first = id;
+    }
+    return first;
+}
+
+// Every text below element, in order and as written; empty when it is all white space, as a
+// label of the NCX is.
+std::u16string LabelText(const MarkupTree& tree, MarkupNodeId element) {
+    std::u16string label;
+    bool blank = true;
+    MarkupNodeId id = tree.nodes[element].firstChild;
+    while (id != kNoMarkupNode) {
+        const MarkupNode& node = tree.nodes[id];
+        if (node.isText) {
+            std::u16string_view piece = tree.Text(id);
+            label += piece;
+            for (char16_t c : piece) blank = blank && IsSpace(c);
+        } else if (node.firstChild != kNoMarkupNode) {
+            id = node.firstChild;
+            continue;
+        }
+        while (id != element && tree.nodes[id].nextSibling == kNoMarkupNode) id = tree.nodes[id].parent;
+        if (id == element) break;
+        id = tree.nodes[id].nextSibling;
+    }
+    return blank ? std::u16string() : label;
+}
+
+void AppendLine(std::u16string_view line, std::u16string& text) {
+    if (line.empty()) return;
+    text += line;
+    text += u"\r\n";
+}
+
+void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
+    MarkupNodeId nav = FindTocNav(tree);
+    if (nav == kNoMarkupNode) return;
+    MarkupNodeId list = FirstChildNamed(tree, nav, u"ol");
+    if (list == kNoMarkupNode) return;
+    for (MarkupNodeId li = tree.nodes[list].firstChild; li != kNoMarkupNode; li = tree.nodes[li].nextSibling) {
+        if (!IsElementNamed(tree, li, u"li")) continue;
+        MarkupNodeId label = FirstChildNamed(tree, li, u"a", u"span");
+        if (label != kNoMarkupNode) AppendLine(LabelText(tree, label), text);
+    }
+}
+
+}  // namespace
+
+std::u16string FindNavDocument(const EpubBook& book) {
+    for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
+        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
+            return ResolveChapterPath(book, book.manifestHrefs[k]);
+    return {};
+}
+
+void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text) {
+    MarkupTree tree;
+    if (BuildXhtmlTree(tree, Utf16ToUtf8(ReadChapterText(navDocument))) && !tree.nodes.empty()) {
+        AppendLine(book.title, text);
+        AppendLine(book.creator, text);
+        AppendTocLabels(tree, text);
+    }
+    text += u"\r\n";
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The chapter-title block from an EPUB 3 navigation document, for books without an NCX.
+
+#include <string>
+
+struct EpubBook;
+
+// The file of the first manifest item whose properties hold the token "nav"; empty when there is
+// none or its href names no file of the book.
+std::u16string FindNavDocument(const EpubBook& book);
+
+// Appends the block in the NCX block's layout: the book's title and creator (each when not
+// empty), the label of each top-level entry of the document's table of contents, then a closing
+// CR LF. A document that is not well-formed XML gives the closing CR LF alone.
+void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text);

@@ -1,0 +1,26 @@
+#pragma once
+// General entities that a page declares in the internal subset of its document type declaration
+// (<!DOCTYPE html [ <!ENTITY name "value"> ]>), expanded the way an XML parser expands them:
+// the replacement text stands in for each reference and is read as markup in its place. An
+// external subset or entity is never fetched.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class EntityExpansion {
+    None,      // no internal subset, or one that declares no general entity: the page as it is
+    Expanded,  // expanded holds the page with every declared entity's references replaced
+    Refused,   // a reference that cannot be expanded within bounds: recursion, nesting deeper
+               // than kMaxEntityDepth, more than kMaxEntityReferences references, the page
+               // growing by more than kMaxEntityGrowth bytes, an external entity, or a parameter
+               // entity reference in the subset
+};
+
+inline constexpr std::size_t kMaxEntityDepth = 16;
+inline constexpr std::size_t kMaxEntityReferences = std::size_t{1} << 16;
+inline constexpr std::size_t kMaxEntityGrowth = std::size_t{1} << 22;
+
+// References in comments, CDATA sections and processing instructions of the page stay as they
+// are; character references and undeclared names are left for the parser.
+EntityExpansion ExpandInternalEntities(std::string_view utf8, std::string& expanded);

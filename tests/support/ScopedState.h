@@ -1,0 +1,47 @@
+#pragma once
+// Guards for the process-wide state that tests change. Every test of plainleaf_tests runs in one
+// process, so a failed assertion that returns early must still put the state back.
+
+#include <string>
+
+#include "chapter/ConversionMode.h"
+
+// Sets ConversionMode for the guard's lifetime; the old value comes back afterwards.
+class ScopedConversionMode {
+public:
+    explicit ScopedConversionMode(ConversionModeValue mode) : old_(ConversionMode) { ConversionMode = mode; }
+    ~ScopedConversionMode() { ConversionMode = old_; }
+    ScopedConversionMode(const ScopedConversionMode&) = delete;
+    ScopedConversionMode& operator=(const ScopedConversionMode&) = delete;
+
+private:
+    ConversionModeValue old_;
+};
+
+// Makes folder the current folder (when one is given) and goes back to the folder that was
+// current before, even when that one was reached through a path that has since changed.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const std::string& folder = {});
+    ~ScopedCurrentFolder();
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    int fd_;
+};
+
+// Sets an environment variable (nullptr: removes it) for the guard's lifetime and restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    static void Set(const char* name, const char* value);
+    std::string name_;
+    std::string old_;
+    bool had_;
+};
