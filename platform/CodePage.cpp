@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "text/Ascii.h"
+#include "text/Utf.h"
 
 // The parts of the code page services that are the same on every system.
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -23,16 +23,26 @@ int AnsiCodePageForLocale(std::string_view locale) {
         {"bs", 1250},   {"sq", 1250},
     };
     for (auto [prefix, cp] : kPrefixes) {
-        if (!StartsWith(l, prefix)) continue;
+        if (!l.starts_with(prefix)) continue;
         // A two-letter language must be the whole language part ("ar" is not "arn").
         char next = l.size() > prefix.size() ? l[prefix.size()] : '\0';
         if (prefix.size() == 2 && next != '\0' && next != '_' && next != '.' && next != '@') continue;
         return cp;
     }
-    if (l.empty() || l == "c" || l == "posix" || StartsWith(l, "c.")) return 936;
+    if (l.empty() || l == "c" || l == "posix" || l.starts_with("c.")) return 936;
     // Other Latin-script languages, English included, use Western European.
     if (l.size() >= 2 && l[0] >= 'a' && l[0] <= 'z' && l[1] >= 'a' && l[1] <= 'z') return 1252;
     return 936;
 }
 
 std::u16string DecodeAnsi(std::string_view bytes) { return DecodeCodePage(bytes, AnsiCodePage()); }
+
+std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name) {
+    std::string n = ToLowerAscii(name);
+    while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
+    if (n.empty()) return std::nullopt;
+    if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
+    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, ByteOrder::LittleEndian);
+    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, ByteOrder::BigEndian);
+    return DecodeLegacyNamedEncoding(bytes, std::move(n));
+}

@@ -22,3 +22,7 @@ std::u16string DecodeAnsi(std::string_view bytes);
 // Decodes bytes in an encoding named as documents name them ("GBK", "utf-8", "Shift_JIS",
 // "windows-1252", "UTF-16"...); nothing when the name is not known.
 std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name);
+
+// The part of DecodeNamedEncoding that each system does its own way: a legacy encoding by its
+// name, in lower case without trailing blanks.
+std::optional<std::u16string> DecodeLegacyNamedEncoding(std::string_view bytes, std::string lowerName);

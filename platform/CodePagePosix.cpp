@@ -12,7 +12,6 @@
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 const char* IconvNameOfCodePage(int codePage) {
     switch (codePage) {
@@ -99,13 +98,7 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage) {
     return converter.Decode(bytes);
 }
 
-std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name) {
-    std::string n = ToLowerAscii(name);
-    while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
-    if (n.empty()) return std::nullopt;
-    if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
-    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, ByteOrder::LittleEndian);
-    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, ByteOrder::BigEndian);
+std::optional<std::u16string> DecodeLegacyNamedEncoding(std::string_view bytes, std::string n) {
     // GB2312 and GBK documents often use characters of the larger sets; GB18030 decodes all of them.
     if (n == "gbk" || n == "gb2312" || n == "gb_2312-80" || n == "x-gbk" || n == "cp936" || n == "windows-936" ||
         n == "euc-cn" || n == "gb18030")
@@ -114,7 +107,7 @@ std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::s
     if (n == "shift_jis" || n == "shift-jis" || n == "sjis" || n == "x-sjis" || n == "windows-31j" || n == "cp932")
         return DecodeCodePage(bytes, 932);
     if (n == "iso-8859-1" || n == "latin1" || n == "us-ascii" || n == "ascii") return DecodeCodePage(bytes, 1252);
-    if (StartsWith(n, "windows-") && n.size() == 12) n = "cp" + n.substr(8);
+    if (n.starts_with("windows-") && n.size() == 12) n = "cp" + n.substr(8);
     Iconv converter(n.c_str());
     if (!converter.ok()) return std::nullopt;
     return converter.Decode(bytes);

@@ -101,13 +101,7 @@ std::u16string DecodeCodePage(std::string_view bytes, int codePage) {
     return out;
 }
 
-std::optional<std::u16string> DecodeNamedEncoding(std::string_view bytes, std::string_view name) {
-    std::string n = ToLowerAscii(name);
-    while (!n.empty() && (n.back() == ' ' || n.back() == '\t')) n.pop_back();
-    if (n.empty()) return std::nullopt;
-    if (n == "utf-8" || n == "utf8") return Utf8ToUtf16(bytes);
-    if (n == "utf-16" || n == "utf-16le" || n == "unicode") return Utf16BytesToUnits(bytes, ByteOrder::LittleEndian);
-    if (n == "utf-16be" || n == "unicodefffe") return Utf16BytesToUnits(bytes, ByteOrder::BigEndian);
+std::optional<std::u16string> DecodeLegacyNamedEncoding(std::string_view bytes, std::string n) {
     int codePage = CodePageOfName(n);
     if (codePage == 0 || !IsValidCodePage(SystemCodePage(codePage))) return std::nullopt;
     return DecodeCodePage(bytes, codePage);

@@ -74,6 +74,8 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
     // A long text of nothing but malformed bytes, across the decoder's block boundaries.
     EXPECT_EQ(Utf8ToUtf16(std::string(10000, '\x80')), std::u16string(10000, u'\uFFFD'));
     EXPECT_EQ(Utf8ToUtf16(std::string(9999, '\xE4')), std::u16string(9999, u'\uFFFD'));
+}
+
 TEST(Utf, BytesToUnitsInEitherOrderWithTheOddBytePolicy) {
     using enum ByteOrder;
     using enum OddFinalByte;
