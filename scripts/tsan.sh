@@ -15,6 +15,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BU
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
 # The whole-book tests run every conversion through the worker threads; the corpus test does it
-# for real books in both modes.
+# for real books in both modes. The test that exhausts the memory is left out: the sanitizer's
+# allocator ends the process where the program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
-  --gtest_filter='ChapterWorkersTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*'
+  --gtest_filter='ChapterWorkersTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
