@@ -1,10 +1,13 @@
 #include "assembly/ConvertBook.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 
+#include "assembly/BookText.h"
 #include "assembly/ChapterPath.h"
+#include "assembly/ChapterWorkers.h"
 #include "assembly/EncryptedFiles.h"
 #include "assembly/NavDocumentTitles.h"
 #include "assembly/NavigationTitles.h"
@@ -15,6 +18,7 @@
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
 #include "platform/BusyIndicator.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
 
@@ -67,35 +71,72 @@ bool IsBlankText(std::u16string_view text) {
     return text.find_first_not_of(u" \t\r\n\u00A0\u3000") == std::u16string_view::npos;
 }
 
-// The chapter's markup is let go before its text joins the result, so that a huge chapter is
-// never held three times over (its markup, its text and that text within the result). True when
-// the chapter gave real text.
-bool AppendChapterText(const std::u16string& path, std::u16string& text) {
-    std::u16string plain = MarkupToText(ReadChapterText(path), ConversionMode);
-    text += plain;
-    return !IsBlankText(plain);
-}
+// The chapter file of each spine entry, in reading order, found before any is converted (so
+// that the threads converting them share nothing but this list). An empty path stands for an
+// entry that keeps its place but gives only its separator: a picture, a font or a sound in the
+// spine, a file that is missing, or one that is encrypted.
+struct ChapterPlan {
+    std::vector<std::u16string> paths;
+    bool anyFile = false;         // whether any path is left to read
+    std::uint64_t fileBytes = 0;  // the files' sizes, which bound their text
+};
 
-// Appends every spine chapter. False when there is no text to give: no chapter gave anything but
-// white space (every one missing, binary, encrypted or blank; ciphertext is no text), or the text
-// outgrows maxUnits.
-bool AppendChapters(const EpubBook& book, std::u16string& text, std::size_t maxUnits) {
+ChapterPlan PlanChapters(const EpubBook& book) {
     NativePathResolver names;  // nothing changes the work folder while the chapters are read
     EncryptedFiles encrypted(book, names);
     ManifestLookup lookup(book.manifestIds);
     SpineItems items(book);
-    bool anyText = false;
+    ChapterPlan plan;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
         if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
-        // A picture, a font or a sound in the spine keeps its place but gives no text.
+        std::u16string path;
         std::size_t source = items.TextItem(k);
         if (source != SpineItems::kBinary && !book.manifestHrefs[source].empty()) {
-            std::u16string path = ResolveChapterPath(book, book.manifestHrefs[source], names);
-            if (!path.empty() && !encrypted.Contains(path) && AppendChapterText(path, text)) anyText = true;
+            path = ResolveChapterPath(book, book.manifestHrefs[source], names);
+            if (!path.empty() && encrypted.Contains(path)) path.clear();
         }
-        text += u"\r\n\r\n";
-        if (text.size() > maxUnits) return false;
+        if (!path.empty()) {
+            plan.anyFile = true;
+            plan.fileBytes += GetFileSizeOf(path).value_or(0);
+        }
+        plan.paths.push_back(std::move(path));
+    }
+    return plan;
+}
+
+constexpr std::u16string_view kChapterSeparator = u"\r\n\r\n";
+
+struct TextTooLong {};
+
+// Appends every spine chapter. False when there is no text to give: no chapter gave anything but
+// white space (every one missing, binary, encrypted or blank; ciphertext is no text), or the text
+// outgrows maxUnits.
+bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUnits) {
+    const ChapterPlan plan = PlanChapters(book);
+    if (!plan.anyFile) return false;
+    sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
+                plan.paths.size() * kChapterSeparator.size());
+    // Read once, before any thread starts: nothing may change it while they run.
+    const ConversionModeValue mode = ConversionMode;
+    // A chapter's markup is let go as soon as its text is made, so that a huge chapter is never
+    // held three times over (its markup, its text and that text within the result).
+    auto convert = [&plan, mode](std::size_t i) {
+        const std::u16string& path = plan.paths[i];
+        return path.empty() ? std::u16string() : MarkupToText(ReadChapterText(path), mode);
+    };
+    bool anyText = false;
+    auto deliver = [&sink, &anyText, maxUnits](std::size_t, std::u16string&& plain) {
+        anyText = anyText || !IsBlankText(plain);
+        sink.Append(plain);
+        std::u16string().swap(plain);
+        sink.Append(kChapterSeparator);
+        if (sink.Units() > maxUnits) throw TextTooLong{};
+    };
+    try {
+        ConvertChaptersInOrder(plan.paths.size(), ChapterWorkerCount(), convert, deliver);
+    } catch (const TextTooLong&) {
+        return false;
     }
     return anyText;
 }
@@ -107,18 +148,29 @@ void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string
     else AppendNavDocumentTitles(book, navDocument, text);
 }
 
-std::u16string AssembleText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits) {
-    if (!PrepareBook(book)) return {};
-    XmlCursor cursor;
-    ReadPackageDocument(book, cursor);
-    std::u16string text;
-    if (withBookInfo) AppendBookInformation(book, text);
-    if (withChapterTitles) AppendChapterTitles(book, cursor, text);
-    if (text.size() > maxUnits || !AppendChapters(book, text, maxUnits)) return {};
-    return text;
-}
+class StringSink : public BookTextSink {
+public:
+    explicit StringSink(std::u16string& text) : text_(text) {}
+    void Expect(std::size_t units) override { text_.reserve(text_.size() + units); }
+
+private:
+    void Take(std::u16string_view piece) override { text_.append(piece); }
+    std::u16string& text_;
+};
 
 }  // namespace
+
+bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
+                   BookTextSink& sink) {
+    if (!PrepareBook(book)) return false;
+    XmlCursor cursor;
+    ReadPackageDocument(book, cursor);
+    std::u16string head;
+    if (withBookInfo) AppendBookInformation(book, head);
+    if (withChapterTitles) AppendChapterTitles(book, cursor, head);
+    sink.Append(head);
+    return sink.Units() <= maxUnits && AppendChapters(book, sink, maxUnits);
+}
 
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
     return ConvertBook(book, withBookInfo, withChapterTitles, kMaxBookTextUnits);
@@ -127,7 +179,11 @@ std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTi
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits) {
     BusyScope busy;
     try {
-        return AssembleText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits));
+        std::u16string text;
+        StringSink sink(text);
+        if (!WriteBookText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits), sink))
+            return {};
+        return text;
     } catch (const std::bad_alloc&) {
         // A book too large for this machine's memory fails like a book that gives no text.
         return {};

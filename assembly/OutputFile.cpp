@@ -19,6 +19,52 @@ FileErrorCause WriteOutputFile(std::u16string_view path, std::u16string_view tex
     }
 }
 
+namespace {
+
+// Pieces are gathered up to this size; a larger piece goes out on its own.
+constexpr std::size_t kWriteBlockBytes = std::size_t{1} << 20;
+
+}  // namespace
+
+OutputFileWriter::OutputFileWriter(std::u16string_view path) {
+    failure_ = file_.Open(path);
+    buffer_.reserve(kWriteBlockBytes);
+    buffer_ = "\xFF\xFE";
+}
+
+void OutputFileWriter::Append(std::u16string_view text) {
+    if (failure_ != FileErrorCause::None || text.empty()) return;
+    const std::size_t bytes = text.size() * sizeof(char16_t);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The text's own bytes are already UTF-16LE.
+        std::string_view raw(reinterpret_cast<const char*>(text.data()), bytes);
+        if (buffer_.size() + bytes > kWriteBlockBytes) Flush();
+        if (bytes >= kWriteBlockBytes) Write(raw);
+        else buffer_.append(raw);
+    } else {
+        for (char16_t c : text) {
+            if (buffer_.size() + 2 > kWriteBlockBytes) Flush();
+            buffer_.push_back(static_cast<char>(c & 0xFF));
+            buffer_.push_back(static_cast<char>(c >> 8));
+        }
+    }
+}
+
+void OutputFileWriter::Flush() {
+    if (!buffer_.empty()) Write(buffer_);
+    buffer_.clear();
+}
+
+void OutputFileWriter::Write(std::string_view bytes) {
+    if (failure_ == FileErrorCause::None) failure_ = file_.Write(bytes);
+}
+
+FileErrorCause OutputFileWriter::Commit() {
+    Flush();
+    if (failure_ == FileErrorCause::None) failure_ = file_.Commit();
+    return failure_;
+}
+
 std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path) {
     std::u16string_view pattern;
     switch (cause) {

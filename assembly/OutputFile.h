@@ -10,5 +10,29 @@
 // file as it was. A failure leaves an existing file as it was too; the cause comes back.
 FileErrorCause WriteOutputFile(std::u16string_view path, std::u16string_view text);
 
+// The same file written as its text comes, piece by piece, without the whole text in memory: the
+// byte-order mark and the pieces go to a new file beside the target, which replaces it only on
+// Commit. Until then an existing target stays as it was, and without a successful Commit the new
+// file is removed when the writer goes. The first failure (making the file, or a write) is kept,
+// later pieces are dropped, and Commit reports it.
+class OutputFileWriter {
+public:
+    explicit OutputFileWriter(std::u16string_view path);
+    OutputFileWriter(const OutputFileWriter&) = delete;
+    OutputFileWriter& operator=(const OutputFileWriter&) = delete;
+
+    void Append(std::u16string_view text);
+    FileErrorCause Failure() const { return failure_; }
+    FileErrorCause Commit();
+
+private:
+    void Flush();
+    void Write(std::string_view bytes);
+
+    ReplacementFile file_;
+    std::string buffer_;
+    FileErrorCause failure_ = FileErrorCause::None;
+};
+
 // The message for a file that could not be written, naming the path ("对 %1 的访问被拒绝。").
 std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path);

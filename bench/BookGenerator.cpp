@@ -110,7 +110,10 @@ std::string ImageName(int number) {
     return name;
 }
 
-int ImageCount(const BookShape& shape) { return shape.images >= 0 ? shape.images : std::max(1, shape.chapters / 10); }
+int ImageCount(const BookShape& shape) {
+    if (shape.images >= 0) return shape.images;
+    return shape.prose ? 0 : std::max(1, shape.chapters / 10);
+}
 
 // The reading order: chapter numbers from 1, shuffled against the manifest when asked.
 std::vector<int> SpineOrder(const BookShape& shape) {
@@ -161,16 +164,24 @@ std::uint64_t BenchRandom::Next() {
     return z ^ (z >> 31);
 }
 
-std::string GenerateChapterMarkup(BenchRandom& random, int number, std::size_t bytes, int images) {
+namespace {
+
+// The chapter's head and heading; withStyle adds a style element to the head.
+std::string ChapterOpening(BenchRandom& random, int number, bool withStyle) {
     std::string title = "第" + std::to_string(number) + "章 ";
     AppendHanzi(random, title, 4 + random.Below(6));
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n  <title>" + title +
-        "</title>\n  <link href=\"../Styles/style.css\" rel=\"stylesheet\" type=\"text/css\"/>\n"
-        "  <style type=\"text/css\">\n    p.first { text-indent: 0; }\n  </style>\n</head>\n\n<body>\n"
-        "  <h2 class=\"chapter\" id=\"c" + std::to_string(number) + "\">" + title + "</h2>";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n\n"
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n  <title>" + title +
+           "</title>\n  <link href=\"../Styles/style.css\" rel=\"stylesheet\" type=\"text/css\"/>\n" +
+           (withStyle ? "  <style type=\"text/css\">\n    p.first { text-indent: 0; }\n  </style>\n" : "") +
+           "</head>\n\n<body>\n  <h2 class=\"chapter\" id=\"c" + std::to_string(number) + "\">" + title + "</h2>";
+}
+
+}  // namespace
+
+std::string GenerateChapterMarkup(BenchRandom& random, int number, std::size_t bytes, int images) {
+    std::string out = ChapterOpening(random, number, true);
     out.reserve(bytes + 4096);
     bool scripted = random.Chance(25);
     while (out.size() < bytes) {
@@ -188,6 +199,16 @@ std::string GenerateChapterMarkup(BenchRandom& random, int number, std::size_t b
         }
     }
     if (scripted) AppendScript(random, out);
+    return out + "\n</body>\n</html>\n";
+}
+
+std::string GenerateProseChapterMarkup(BenchRandom& random, int number, std::size_t bytes) {
+    std::string out = ChapterOpening(random, number, false);
+    out.reserve(bytes + 4096);
+    while (out.size() < bytes) {
+        if (random.Below(100) < 65) AppendChineseParagraph(random, out);
+        else AppendLatinParagraph(random, out);
+    }
     return out + "\n</body>\n</html>\n";
 }
 
@@ -224,7 +245,9 @@ bool WriteGeneratedBook(const std::string& path, const BookShape& shape) {
     const int images = ImageCount(shape);
     BenchRandom random(shape.seed);
     for (int number = 1; number <= shape.chapters; ++number)
-        zip.Add({"OEBPS/Text/" + ChapterName(number), GenerateChapterMarkup(random, number, shape.chapterBytes, images)});
+        zip.Add({"OEBPS/Text/" + ChapterName(number),
+                 shape.prose ? GenerateProseChapterMarkup(random, number, shape.chapterBytes)
+                             : GenerateChapterMarkup(random, number, shape.chapterBytes, images)});
     for (int number = 1; number <= images; ++number)
         zip.Add({"OEBPS/Images/" + ImageName(number), PictureBytes(random, 20 * 1024 + random.Below(40 * 1024)), 0});
     return zip.Close();

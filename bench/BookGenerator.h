@@ -23,12 +23,17 @@ struct BookShape {
     std::uint64_t seed = 1;
     bool shuffledSpine = false;  // reading order randomly against manifest order
     int images = -1;             // pictures in the book; -1: one per ten chapters
+    bool prose = false;          // a novel's shape: paragraphs of prose only, no pictures, scripts or sub-headings
 };
 
 // One chapter file as a web-novel producer writes it: XHTML 1.1 with head, style, headings,
 // paragraphs of Chinese and Latin text with classes and spans, entities, <br/>, pictures and
 // now and then a script.
 std::string GenerateChapterMarkup(BenchRandom& random, int number, std::size_t bytes, int images);
+
+// One chapter of a novel: the same head and heading, then nothing but paragraphs of Chinese and
+// Latin prose (with their spans and entities).
+std::string GenerateProseChapterMarkup(BenchRandom& random, int number, std::size_t bytes);
 
 // The package document: metadata, a manifest (NCX, style sheet, chapters, pictures) and a spine.
 std::string GeneratePackageDocument(const BookShape& shape);

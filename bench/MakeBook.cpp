@@ -1,5 +1,6 @@
 // plainleaf-make-book: writes a synthetic book for measurements.
 //   plainleaf-make-book OUT.epub [--chapters N] [--kb K] [--seed S] [--shuffled-spine] [--images N]
+//                       [--prose]
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: plainleaf-make-book OUT.epub [--chapters N] [--kb K] [--seed S] [--shuffled-spine] "
-                 "[--images N]\n");
+                 "[--images N] [--prose]\n");
     return 2;
 }
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         unsigned long long value = 0;
         bool hasValue = i + 1 < argc && ParseNumber(argv[i + 1], value);
         if (arg == "--shuffled-spine") shape.shuffledSpine = true;
+        else if (arg == "--prose") shape.prose = true;
         else if (arg == "--chapters" && hasValue && value > 0 && value <= 60000) shape.chapters = static_cast<int>(value), ++i;
         else if (arg == "--kb" && hasValue && value > 0 && value <= 1024 * 1024) shape.chapterBytes = value * 1024, ++i;
         else if (arg == "--seed" && hasValue) shape.seed = value, ++i;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BookGenerator.h"
 #include "chapter/MarkupToText.h"
 #include "chapter/MarkupToTextByEngine.h"
 #include "text/Utf.h"
@@ -25,6 +26,25 @@ std::u16string Repeated(std::u16string_view piece, std::size_t units) {
 std::u16string TypicalMarkup(std::size_t units) {
     static const std::u16string sample = Utf8ToUtf16(TypicalMarkupUtf8(4 << 20));
     return Repeated(sample, units);
+}
+
+// One whole chapter as a book holds it: a single well-formed XHTML document of about 250 KB, in
+// the generator's mixed shape or its prose shape. (TypicalMarkup cuts a run of such chapters off
+// mid-document, which the engine reads through its HTML parser.)
+std::u16string MixedChapter(std::size_t) {
+    static const std::u16string chapter = [] {
+        BenchRandom random(7);
+        return Utf8ToUtf16(GenerateChapterMarkup(random, 1, 250 * 1024, 40));
+    }();
+    return chapter;
+}
+
+std::u16string ProseChapter(std::size_t) {
+    static const std::u16string chapter = [] {
+        BenchRandom random(7);
+        return Utf8ToUtf16(GenerateProseChapterMarkup(random, 1, 250 * 1024));
+    }();
+    return chapter;
 }
 
 // Every shape of input that a careless scanner or parser handles in quadratic time.
@@ -63,6 +83,12 @@ std::u16string Engine(std::u16string_view in) { return MarkupToTextByEngine(in);
 
 void FastChapter(benchmark::State& state) { RunConversion(state, Fast, TypicalMarkup, false); }
 void EngineChapter(benchmark::State& state) { RunConversion(state, Engine, TypicalMarkup, false); }
+void FastWholeChapter(benchmark::State& state, std::u16string (*chapter)(std::size_t)) {
+    RunConversion(state, Fast, chapter, false);
+}
+void EngineWholeChapter(benchmark::State& state, std::u16string (*chapter)(std::size_t)) {
+    RunConversion(state, Engine, chapter, false);
+}
 void FastShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Fast, shape, true); }
 void EngineShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Engine, shape, true); }
 
@@ -75,6 +101,10 @@ constexpr std::int64_t kEngineN = 128 * 1024;
 // One chapter converted again and again, warm in the caches as a chapter just decoded is.
 BENCHMARK(FastChapter)->Arg(kChapterUnits);
 BENCHMARK(EngineChapter)->Arg(kChapterUnits)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FastWholeChapter, Mixed, MixedChapter)->Arg(0);
+BENCHMARK_CAPTURE(EngineWholeChapter, Mixed, MixedChapter)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FastWholeChapter, Prose, ProseChapter)->Arg(0);
+BENCHMARK_CAPTURE(EngineWholeChapter, Prose, ProseChapter)->Arg(0)->Unit(benchmark::kMillisecond);
 
 #define PLAINLEAF_SHAPE(shape)                                                                          \
     BENCHMARK_CAPTURE(FastShape, shape, shape)->Arg(kFastN)->Arg(8 * kFastN)->Unit(benchmark::kMillisecond); \

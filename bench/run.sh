@@ -4,16 +4,19 @@
 # are installed, pandoc and calibre's ebook-convert.
 #
 #   bench/run.sh [--rounds N] [--peer-rounds N] [--no-peers] [--chapters N] [--kb K] [--seed S]
-#                [--micro] [--build-dir DIR]
+#                [--shape mixed|prose|both] [--micro] [--build-dir DIR]
 #
-# Builds in Release, generates the book (400 chapters of 250 KB unless told otherwise), runs the
-# tools round-robin and prints for each the median wall-clock and CPU time, the ratio to the floor,
-# the peak memory (maximum resident set size from /usr/bin/time -v) and how the peers compare.
-# --micro runs the Google Benchmark micro-benchmarks afterwards. Run it on a quiet machine.
+# Builds in Release and generates the books (400 chapters of 250 KB unless told otherwise) in two
+# shapes: "mixed" (headings, pictures, style elements and now and then a script between the
+# paragraphs) and "prose" (a novel: nothing but paragraphs of Chinese and Latin prose). It runs
+# the tools round-robin over both books and prints for each book and tool the median wall-clock
+# and CPU time, the ratio to that book's floor, the peak memory (maximum resident set size from
+# /usr/bin/time -v) and how the peers compare. --micro runs the Google Benchmark micro-benchmarks
+# afterwards. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench
+rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench shape=both
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift ;;
@@ -22,9 +25,10 @@ while [ $# -gt 0 ]; do
     --chapters) chapters=$2; shift ;;
     --kb) kb=$2; shift ;;
     --seed) seed=$2; shift ;;
+    --shape) shape=$2; shift ;;
     --micro) micro=1 ;;
     --build-dir) build=$2; shift ;;
-    *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
@@ -35,14 +39,24 @@ targets=(plainleaf-cli plainleaf-make-book)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAINLEAF_BUILD_BENCH=ON -DPLAINLEAF_BUILD_APP=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 
+case "$shape" in
+  both) shapes=(mixed prose) ;;
+  mixed|prose) shapes=("$shape") ;;
+  *) echo "--shape is mixed, prose or both"; exit 2 ;;
+esac
+
 work=$(realpath -m "$build/bench-run")
 mkdir -p "$work"
-book="$work/book-${chapters}x${kb}k-seed${seed}.epub"
-if [ ! -f "$book" ]; then
-  echo "Generating $book ..."
-  "$build/bench/plainleaf-make-book" "$book.part" --chapters "$chapters" --kb "$kb" --seed "$seed"
-  mv "$book.part" "$book"
-fi
+declare -A book
+for s in "${shapes[@]}"; do
+  book[$s]="$work/book-$s-${chapters}x${kb}k-seed${seed}.epub"
+  if [ ! -f "${book[$s]}" ]; then
+    echo "Generating ${book[$s]} ..."
+    extra=(); [ "$s" = prose ] && extra=(--prose)
+    "$build/bench/plainleaf-make-book" "${book[$s]}.part" --chapters "$chapters" --kb "$kb" --seed "$seed" "${extra[@]}"
+    mv "${book[$s]}.part" "${book[$s]}"
+  fi
+done
 # The converter's work folders go below the run's folder, on the same disk as unzip's output.
 export XDG_CACHE_HOME="$work/cache"
 cli=$(realpath "$build/plainleaf-cli")
@@ -55,14 +69,16 @@ if [ "$peers" = 1 ]; then
   command -v ebook-convert >/dev/null && tools+=(calibre)
 fi
 
+# run_tool SHAPE TOOL
 run_tool() {
-  case "$1" in
-    floor) rm -rf "$work/unzipped" && mkdir "$work/unzipped"
-           set -- unzip -qq -o "$book" -d "$work/unzipped" ;;
-    speed) set -- "$cli" -q --speed "$book" "$work/speed.txt" ;;
-    accuracy) set -- "$cli" -q --accuracy "$book" "$work/accuracy.txt" ;;
-    pandoc) set -- pandoc -f epub -t plain "$book" -o "$work/pandoc.txt" ;;
-    calibre) set -- ebook-convert "$book" "$work/calibre.txt" ;;
+  local b=${book[$1]} o="$work/$1"
+  case "$2" in
+    floor) rm -rf "$o-unzipped" && mkdir "$o-unzipped"
+           set -- unzip -qq -o "$b" -d "$o-unzipped" ;;
+    speed) set -- "$cli" -q --speed "$b" "$o-speed.txt" ;;
+    accuracy) set -- "$cli" -q --accuracy "$b" "$o-accuracy.txt" ;;
+    pandoc) set -- pandoc -f epub -t plain "$b" -o "$o-pandoc.txt" ;;
+    calibre) set -- ebook-convert "$b" "$o-calibre.txt" ;;
   esac
   /usr/bin/time -v -o "$work/time.out" "$@" >"$work/last.log" 2>&1 || { echo "$* failed:"; tail -5 "$work/last.log"; exit 1; }
 }
@@ -76,56 +92,61 @@ time_line() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-for t in "${tools[@]}"; do : >"$work/$t.times"; done
-run_tool floor  # warms the page cache with the archive; not counted
+for s in "${shapes[@]}"; do
+  for t in "${tools[@]}"; do : >"$work/$s-$t.times"; done
+  run_tool "$s" floor  # warms the page cache with the archive; not counted
+done
 for ((r = 1; r <= rounds; r++)); do
-  for t in "${tools[@]}"; do
-    if [ "$t" = pandoc ] || [ "$t" = calibre ]; then [ "$r" -le "$peer_rounds" ] || continue; fi
-    run_tool "$t"
-    time_line >>"$work/$t.times"
+  for s in "${shapes[@]}"; do
+    for t in "${tools[@]}"; do
+      if [ "$t" = pandoc ] || [ "$t" = calibre ]; then [ "$r" -le "$peer_rounds" ] || continue; fi
+      run_tool "$s" "$t"
+      time_line >>"$work/$s-$t.times"
+    done
   done
   echo "round $r of $rounds done"
 done
 
-declare -A wall cpu peak count
-for t in "${tools[@]}"; do
-  wall[$t]=$(cut -d' ' -f1 "$work/$t.times" | median)
-  cpu[$t]=$(cut -d' ' -f2 "$work/$t.times" | median)
-  peak[$t]=$(cut -d' ' -f3 "$work/$t.times" | sort -n | tail -1)
-  count[$t]=$(wc -l <"$work/$t.times")
-done
-
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
-archive=$(stat -c %s "$book")
-unpacked=$(du -sb "$work/unzipped" | cut -f1)
-output=$(stat -c %s "$work/speed.txt")
-echo
-echo "Book: $(basename "$book"): $chapters chapters of $kb KB, archive $(mb "$archive") MB, unpacked $(mb "$unpacked") MB"
-echo "Output of speed-first: $(mb "$output") MB of UTF-16; accuracy-first: $(mb "$(stat -c %s "$work/accuracy.txt")") MB"
-echo
-printf '%-26s %6s %12s %12s %10s %12s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor"
-for t in "${tools[@]}"; do
-  printf '%-26s %6s %11.3fs %11.3fs %10.1f %11.2fx\n' "${label[$t]}" "${count[$t]}" "${wall[$t]}" "${cpu[$t]}" \
-    "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')"
-done
-
-echo
-for mode in speed accuracy; do
-  for peer in pandoc calibre; do
-    [ -n "${wall[$peer]:-}" ] || continue
-    awk -v m="${label[$mode]}" -v p="${label[$peer]}" -v a="${wall[$peer]}" -v b="${wall[$mode]}" \
-      'BEGIN { printf "%s is %.1f times as fast as %s (wall clock)\n", m, a / b, p }'
+for s in "${shapes[@]}"; do
+  declare -A wall=() cpu=() peak=() count=()
+  for t in "${tools[@]}"; do
+    wall[$t]=$(cut -d' ' -f1 "$work/$s-$t.times" | median)
+    cpu[$t]=$(cut -d' ' -f2 "$work/$s-$t.times" | median)
+    peak[$t]=$(cut -d' ' -f3 "$work/$s-$t.times" | sort -n | tail -1)
+    count[$t]=$(wc -l <"$work/$s-$t.times")
   done
+  archive=$(stat -c %s "${book[$s]}")
+  unpacked=$(du -sb "$work/$s-unzipped" | cut -f1)
+  output=$(stat -c %s "$work/$s-speed.txt")
+  echo
+  echo "Book ($s): $(basename "${book[$s]}"): $chapters chapters of $kb KB, archive $(mb "$archive") MB, unpacked $(mb "$unpacked") MB"
+  echo "Output of speed-first: $(mb "$output") MB of UTF-16; accuracy-first: $(mb "$(stat -c %s "$work/$s-accuracy.txt")") MB"
+  echo
+  printf '%-26s %6s %12s %12s %10s %12s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor"
+  for t in "${tools[@]}"; do
+    printf '%-26s %6s %11.3fs %11.3fs %10.1f %11.2fx\n' "${label[$t]}" "${count[$t]}" "${wall[$t]}" "${cpu[$t]}" \
+      "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')"
+  done
+  echo
+  for mode in speed accuracy; do
+    for peer in pandoc calibre; do
+      [ -n "${wall[$peer]:-}" ] || continue
+      awk -v m="${label[$mode]}" -v p="${label[$peer]}" -v a="${wall[$peer]}" -v b="${wall[$mode]}" \
+        'BEGIN { printf "%s is %.1f times as fast as %s (wall clock)\n", m, a / b, p }'
+    done
+  done
+  for mode in speed accuracy; do
+    awk -v m="${label[$mode]}" -v rss="${peak[$mode]}" -v out="$(stat -c %s "$work/$s-$mode.txt")" \
+      'BEGIN { bound = 2 * out + 64e6; used = rss * 1024
+               printf "%s peak memory %.1f MB, bound 2 x output + 64 MB = %.1f MB: %s\n", m, used / 1e6, bound / 1e6,
+                      used <= bound ? "within" : "ABOVE" }'
+  done
+  awk -v s="${wall[speed]}" -v a="${wall[accuracy]}" -v f="${wall[floor]}" -v shape="$s" \
+    'BEGIN { printf "targets (%s): speed-first %.2fx the floor (at most 1.3x): %s; accuracy-first %.2fx (at most 1.6x): %s\n",
+             shape, s / f, s / f <= 1.3 ? "met" : "MISSED", a / f, a / f <= 1.6 ? "met" : "MISSED" }'
+  unset wall cpu peak count
 done
-for mode in speed accuracy; do
-  awk -v m="${label[$mode]}" -v rss="${peak[$mode]}" -v out="$output" \
-    'BEGIN { bound = 3 * out + 64e6; used = rss * 1024
-             printf "%s peak memory %.1f MB, bound 3 x output + 64 MB = %.1f MB: %s\n", m, used / 1e6, bound / 1e6,
-                    used <= bound ? "within" : "ABOVE" }'
-done
-awk -v s="${wall[speed]}" -v a="${wall[accuracy]}" -v f="${wall[floor]}" \
-  'BEGIN { printf "targets: speed-first %.2fx the floor (at most 2x): %s; accuracy-first %.2fx (at most 5x): %s\n",
-           s / f, s / f <= 2 ? "met" : "MISSED", a / f, a / f <= 5 ? "met" : "MISSED" }'
 
 if [ "$micro" = 1 ]; then
   echo

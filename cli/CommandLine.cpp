@@ -126,6 +126,7 @@ public:
         out_.flush();
         return out_ ? FileErrorCause::None : FileErrorCause::Generic;
     }
+    bool WritesResultAsItComes(std::u16string_view target) const override { return target != u"-"; }
     std::string failure;
 
 private:

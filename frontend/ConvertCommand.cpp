@@ -1,6 +1,7 @@
 #include "frontend/ConvertCommand.h"
 
 #include "assembly/ConvertBook.h"
+#include "assembly/ConvertBookToFile.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
@@ -30,12 +31,21 @@ void AppendUtf16(std::string& bytes, std::u16string_view text, bool bigEndian) {
 ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell, FileErrorCause& cause) {
     EpubBook book(request.source);
     ConversionMode = request.mode;
-    const std::u16string text = ConvertBook(book, request.withBookInfo, request.withChapterTitles);
-    if (text.empty()) {
+    bool empty = false;
+    if (request.form == OutputForm{} && shell.WritesResultAsItComes(request.target)) {
+        const BookFileResult result =
+            ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles, request.target);
+        empty = result.outcome == BookFileOutcome::EmptyText;
+        cause = result.cause;
+    } else {
+        const std::u16string text = ConvertBook(book, request.withBookInfo, request.withChapterTitles);
+        empty = text.empty();
+        if (!empty) cause = shell.WriteResult(request.target, text, request.form);
+    }
+    if (empty) {
         shell.ShowMessage(kEmptyResultText, kEmptyResultCaption, MessageIcon::Error);
         return ConvertOutcome::EmptyResult;
     }
-    cause = shell.WriteResult(request.target, text, request.form);
     if (cause != FileErrorCause::None) return ConvertOutcome::FileError;
     if (shell.AskYesNo(kCompletedText, kCompletedCaption)) shell.OpenFile(request.target);
     return ConvertOutcome::Written;

@@ -43,6 +43,10 @@ public:
     virtual FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) {
         return WriteTextFile(target, text, form);
     }
+    // Whether a result in the system's format may go to the file at target chapter by chapter
+    // while the book is converted (so that the whole text is never held), rather than through
+    // WriteResult once it is known. A shell whose WriteResult does not write that file says no.
+    virtual bool WritesResultAsItComes(std::u16string_view /*target*/) const { return true; }
 };
 
 // The command's inputs, as the window holds them when the command starts.

@@ -1,5 +1,6 @@
 #include "html/HtmlEngine.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -24,11 +25,14 @@ MarkupNodeId FindBody(const MarkupTree& tree) {
 
 std::u16string WithCrLf(std::u16string_view text) {
     std::u16string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char16_t c : text) {
-        if (c == u'\n') out.push_back(u'\r');
-        out.push_back(c);
+    out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
+    std::size_t from = 0;
+    for (std::size_t lf = text.find(u'\n'); lf != std::u16string_view::npos; lf = text.find(u'\n', from)) {
+        out.append(text.substr(from, lf - from));
+        out.append(u"\r\n");
+        from = lf + 1;
     }
+    out.append(text.substr(from));
     return out;
 }
 
@@ -37,15 +41,21 @@ std::u16string WithCrLf(std::u16string_view text) {
 std::u16string RenderBodyText(std::u16string_view markup) {
     if (!markup.empty() && markup.front() == 0xFEFF) markup.remove_prefix(1);
     try {
-        std::string utf8 = Utf16ToUtf8(markup);
-        MarkupTree tree;
-        MarkupNodeId body = kNoMarkupNode;
-        // Well-formed XML without an XHTML body reads as what it most likely is: HTML.
-        if (BuildXhtmlTree(tree, utf8)) body = FindBody(tree);
-        if (body == kNoMarkupNode && BuildHtmlTree(tree, utf8)) body = FindBody(tree);
-        if (body == kNoMarkupNode) return {};
-        std::vector<BoxStyle> styles = ComputeBoxStyles(tree);
-        return WithCrLf(CollectRenderedText(tree, styles, body));
+        std::u16string text;
+        {
+            std::string utf8 = Utf16ToUtf8(markup);
+            MarkupTree tree;
+            MarkupNodeId body = kNoMarkupNode;
+            // Well-formed XML without an XHTML body reads as what it most likely is: HTML.
+            if (BuildXhtmlTree(tree, utf8)) body = FindBody(tree);
+            if (body == kNoMarkupNode && BuildHtmlTree(tree, utf8)) body = FindBody(tree);
+            if (body == kNoMarkupNode) return {};
+            // What is done with goes as soon as it is done with, which bounds a huge chapter's peak.
+            std::string().swap(utf8);
+            std::vector<BoxStyle> styles = ComputeBoxStyles(tree);
+            text = CollectRenderedText(tree, styles, body);
+        }
+        return WithCrLf(text);
     } catch (const std::bad_alloc&) {
         return {};
     }

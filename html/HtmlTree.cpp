@@ -9,7 +9,6 @@
 #include <string>
 
 #include "html/HtmlNesting.h"
-#include "text/Utf.h"
 #include "text/Ascii.h"
 
 namespace {
@@ -92,13 +91,12 @@ bool AddElement(MarkupTree& tree, const GumboNode& from, MarkupNodeId parent, Ma
     const GumboElement& element = from.v.element;
     MarkupNode node;
     node.ns = NamespaceOf(element.tag_namespace);
-    if (!StoreChars(tree, Utf8ToUtf16(ElementName(element)), node.name)) return false;
+    if (!StoreUtf8Chars(tree, ElementName(element), node.name)) return false;
     node.firstAttribute = static_cast<std::uint32_t>(tree.attributes.size());
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         MarkupAttribute attribute;
-        if (!StoreChars(tree, Utf8ToUtf16(a->name), attribute.name) ||
-            !StoreChars(tree, Utf8ToUtf16(a->value), attribute.value))
+        if (!StoreUtf8Chars(tree, a->name, attribute.name) || !StoreUtf8Chars(tree, a->value, attribute.value))
             return false;
         tree.attributes.push_back(attribute);
     }
@@ -110,7 +108,7 @@ bool AddElement(MarkupTree& tree, const GumboNode& from, MarkupNodeId parent, Ma
 bool AddText(MarkupTree& tree, const GumboNode& from, MarkupNodeId parent) {
     MarkupNode node;
     node.isText = true;
-    if (!StoreChars(tree, Utf8ToUtf16(from.v.text.text), node.text)) return false;
+    if (!StoreUtf8Chars(tree, from.v.text.text, node.text)) return false;
     AppendMarkupNode(tree, parent, node);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "html/MarkupTree.h"
 #include "text/Ascii.h"
+#include "text/Utf.h"
 
 #include <limits>
 
@@ -9,6 +10,16 @@ bool StoreChars(MarkupTree& tree, std::u16string_view text, MarkupSpan& span) {
     span.offset = static_cast<std::uint32_t>(tree.chars.size());
     span.length = static_cast<std::uint32_t>(text.size());
     tree.chars.append(text);
+    return true;
+}
+
+bool StoreUtf8Chars(MarkupTree& tree, std::string_view utf8, MarkupSpan& span) {
+    constexpr std::size_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    std::size_t start = tree.chars.size();
+    AppendUtf8AsUtf16(utf8, tree.chars);
+    if (tree.chars.size() > kLimit) return false;
+    span.offset = static_cast<std::uint32_t>(start);
+    span.length = static_cast<std::uint32_t>(tree.chars.size() - start);
     return true;
 }
 

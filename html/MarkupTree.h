@@ -52,6 +52,9 @@ struct MarkupTree {
 // Stores characters in the pool; false when the pool would outgrow 32-bit offsets.
 bool StoreChars(MarkupTree& tree, std::u16string_view text, MarkupSpan& span);
 
+// The same for UTF-8 text, decoded straight into the pool.
+bool StoreUtf8Chars(MarkupTree& tree, std::string_view utf8, MarkupSpan& span);
+
 // Appends a node as the last child of parent (kNoMarkupNode for the document element).
 MarkupNodeId AppendMarkupNode(MarkupTree& tree, MarkupNodeId parent, const MarkupNode& node);
 

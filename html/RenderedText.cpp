@@ -13,7 +13,7 @@ namespace {
 constexpr char16_t kZeroWidthSpace = 0x200B;
 constexpr char16_t kObjectReplacement = 0xFFFC;
 
-bool IsCollapsible(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsCollapsible(char16_t c) { return c <= u' ' && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'); }
 
 bool IsHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
 
@@ -64,6 +64,7 @@ public:
 
 private:
     void Flush() {
+        if (required_ == 0) return;
         out_.append(static_cast<std::size_t>(required_), u'\n');
         required_ = 0;
     }
@@ -230,18 +231,26 @@ private:
     }
 
     void CollapsedText(std::u16string_view text, bool visible, bool keepLineFeeds) {
-        for (char16_t c : text) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            char16_t c = text[i];
             LineState& line = Line();
             if (keepLineFeeds && c == u'\n') {
                 ForcedBreak(visible);
+                ++i;
             } else if (IsCollapsible(c)) {
                 if (line.at == LineState::At::Text) HoldSpace(visible, c == u'\n');
                 else if (line.at == LineState::At::Space) line.spaceHadNewline |= c == u'\n';
+                ++i;
             } else {
+                // A run of characters that white space processing leaves alone goes out whole.
+                std::size_t end = i + 1;
+                while (end < text.size() && !IsCollapsible(text[end])) ++end;
                 if (line.at == LineState::At::Space) PlaceHeldSpace(c);
-                if (visible) sink_.Append(c);
+                if (visible) sink_.Append(text.substr(i, end - i));
                 line.at = LineState::At::Text;
-                line.last = c;
+                line.last = text[end - 1];
+                i = end;
             }
         }
     }

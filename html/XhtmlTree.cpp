@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,14 +14,37 @@
 
 namespace {
 
+// Whether one of the eight bytes of word is below 0x20 or is 0xEF (the lead byte of U+FFFE and
+// U+FFFF): the only bytes that can begin a forbidden character.
+bool MayHoldForbidden(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    std::uint64_t below20 = (word - 0x20 * kOnes) & ~word & kHigh;
+    std::uint64_t ef = word ^ (0xEF * kOnes);
+    return (below20 | ((ef - kOnes) & ~ef & kHigh)) != 0;
+}
+
 // C0 controls other than tab, LF and CR, and the noncharacters U+FFFE and U+FFFF.
 bool HasForbiddenCharacter(std::string_view utf8) {
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return true;
-        if (b == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(utf8[i + 2]) & 0xFE) == 0xBE)
-            return true;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight bytes at a time, looked at one by one only when one of them may matter.
+        std::size_t stop = n;
+        if (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            if (!MayHoldForbidden(word)) {
+                i += 8;
+                continue;
+            }
+            stop = i + 8;
+        }
+        for (; i < stop; ++i) {
+            unsigned char b = bytes[i];
+            if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return true;
+            if (b == 0xEF && i + 2 < n && bytes[i + 1] == 0xBF && (bytes[i + 2] & 0xFE) == 0xBE) return true;
+        }
     }
     return false;
 }
@@ -31,10 +56,13 @@ bool IsXmlChar(char32_t c) {
 
 // Appends text with its line breaks as an XML parser hands them on: CR LF and CR become LF.
 void AppendNormalisedLines(std::u16string_view raw, std::u16string& out) {
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != u'\r') out.push_back(raw[i]);
-        else if (i + 1 == raw.size() || raw[i + 1] != u'\n') out.push_back(u'\n');
+    std::size_t from = 0;
+    for (std::size_t cr = raw.find(u'\r'); cr != std::u16string_view::npos; cr = raw.find(u'\r', from)) {
+        out.append(raw.substr(from, cr - from));
+        if (cr + 1 == raw.size() || raw[cr + 1] != u'\n') out.push_back(u'\n');
+        from = cr + 1;
     }
+    out.append(raw.substr(from));
 }
 
 // Decodes every reference; false at one that a browser's XML parser would refuse. A CR written
@@ -90,9 +118,13 @@ struct NamespaceScopes {
     }
 };
 
+bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+
 class TreeBuilder {
 public:
-    explicit TreeBuilder(MarkupTree& tree) : tree_(tree) {}
+    // The pool never holds more units than the markup has bytes: room for them all is reserved
+    // at once (and touched only as far as it is used), so that the pool is never copied.
+    TreeBuilder(MarkupTree& tree, std::size_t markupBytes) : tree_(tree) { tree_.chars.reserve(markupBytes); }
 
     bool AddElement(pugi::xml_node element, MarkupNodeId parent, MarkupNodeId& id) {
         std::string_view qualified = element.name();
@@ -100,14 +132,13 @@ public:
         MarkupNode node;
         node.ns = scopes_.Resolve(colon == std::string_view::npos ? "" : qualified.substr(0, colon));
         std::string_view local = colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-        if (!StoreChars(tree_, Utf8ToUtf16(local), node.name)) return false;
+        if (!StoreUtf8Chars(tree_, local, node.name)) return false;
         node.firstAttribute = static_cast<std::uint32_t>(tree_.attributes.size());
         for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-            std::u16string raw = Utf8ToUtf16(a.value());
-            if (raw.find(u'<') != std::u16string::npos || !DecodeXmlText(raw, scratch_)) return false;
+            std::string_view value = a.value();
+            if (Holds(value, '<')) return false;
             MarkupAttribute attribute;
-            if (!StoreChars(tree_, Utf8ToUtf16(a.name()), attribute.name) ||
-                !StoreChars(tree_, scratch_, attribute.value))
+            if (!StoreUtf8Chars(tree_, a.name(), attribute.name) || !StoreText(value, false, attribute.value))
                 return false;
             tree_.attributes.push_back(attribute);
         }
@@ -117,16 +148,9 @@ public:
     }
 
     bool AddText(pugi::xml_node text, MarkupNodeId parent) {
-        std::u16string raw = Utf8ToUtf16(text.value());
-        if (text.type() == pugi::node_cdata) {
-            scratch_.clear();
-            AppendNormalisedLines(raw, scratch_);
-        } else if (!DecodeXmlText(raw, scratch_)) {
-            return false;
-        }
         MarkupNode node;
         node.isText = true;
-        if (!StoreChars(tree_, scratch_, node.text)) return false;
+        if (!StoreText(text.value(), text.type() == pugi::node_cdata, node.text)) return false;
         AppendMarkupNode(tree_, parent, node);
         return true;
     }
@@ -160,9 +184,25 @@ public:
     }
 
 private:
+    // Stores text as the parser hands it on: references decoded (not in CDATA) and line breaks
+    // normalised. Text with neither goes into the pool as it is decoded.
+    bool StoreText(std::string_view utf8, bool cdata, MarkupSpan& span) {
+        bool references = !cdata && Holds(utf8, '&');
+        if (!references && !Holds(utf8, '\r')) return StoreUtf8Chars(tree_, utf8, span);
+        raw_.clear();
+        AppendUtf8AsUtf16(utf8, raw_);
+        if (cdata) {
+            scratch_.clear();
+            AppendNormalisedLines(raw_, scratch_);
+        } else if (!DecodeXmlText(raw_, scratch_)) {
+            return false;
+        }
+        return StoreChars(tree_, scratch_, span);
+    }
+
     MarkupTree& tree_;
     NamespaceScopes scopes_;
-    std::u16string scratch_;
+    std::u16string raw_, scratch_;
 };
 
 }  // namespace
@@ -178,5 +218,5 @@ bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8) {
     if (HasForbiddenCharacter(utf8)) return false;
     pugi::xml_document document;
     if (!ParseWellFormedXml(document, utf8, true)) return false;
-    return TreeBuilder(tree).Walk(document.document_element());
+    return TreeBuilder(tree, utf8.size()).Walk(document.document_element());
 }

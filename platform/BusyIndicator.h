@@ -4,7 +4,9 @@
 
 using BusyHook = void (*)();
 
-// Registers what begins and ends the busy indication; nullptr for either means nothing.
+// Registers what begins and ends the busy indication; nullptr for either means nothing. The
+// hooks run only for scopes on the thread that registers them (a dialog's cursor belongs to its
+// thread): scopes on the conversion's worker threads show nothing of their own.
 void SetBusyHooks(BusyHook begin, BusyHook end);
 
 // Shows the busy indication for its lifetime, also when an exception passes through.
@@ -14,4 +16,7 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    BusyHook end_ = nullptr;
 };

@@ -6,6 +6,29 @@ FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view by
     return ReplaceFileContents(path, {bytes});
 }
 
+FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces) {
+    ReplacementFile file;
+    file.Open(path);
+    for (std::string_view piece : pieces) file.Write(piece);
+    return file.Commit();
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+FileErrorCause ReplacementFile::Write(std::string_view bytes) {
+    if (failure_ != FileErrorCause::None) return failure_;
+    failure_ = WritePiece(bytes);
+    if (failure_ != FileErrorCause::None) Discard();
+    return failure_;
+}
+
+FileErrorCause ReplacementFile::Commit() {
+    if (failure_ != FileErrorCause::None) return failure_;
+    failure_ = Finish();
+    if (failure_ != FileErrorCause::None) Discard();
+    return failure_;
+}
+
 std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm parts{};
     parts.tm_year = year - 1900;

@@ -111,6 +111,40 @@ FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view by
 // The same for content given in pieces, written one after the other without joining them first.
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces);
 
+// The new content of a file, written piece by piece as it becomes known: the pieces go to a new
+// file beside the target, which replaces it on Commit, so an existing target stays as it was
+// until then. Without a successful Commit the new file is removed when the object goes.
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Checks the target as ReplaceFileContents does and makes the new file beside it.
+    FileErrorCause Open(std::u16string_view path);
+    // The first failure of Open or Write stays the answer of every later Write and of Commit.
+    FileErrorCause Write(std::string_view bytes);
+    FileErrorCause Commit();
+
+private:
+    // What each system does: one write, and the flush and move into place.
+    FileErrorCause WritePiece(std::string_view bytes);
+    FileErrorCause Finish();
+    void Discard();
+
+    FileErrorCause failure_ = FileErrorCause::None;
+    bool hasExisting_ = false;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+    std::wstring target_, temp_;
+#else
+    int fd_ = -1;
+    unsigned existingMode_ = 0;
+    std::string target_, temp_, folder_;
+#endif
+};
+
 // Bytes free for an unprivileged user on the file system that holds path; nothing if unknown.
 std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path);
 

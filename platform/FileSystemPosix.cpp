@@ -289,33 +289,48 @@ void ExtractedFile::Close() {
 }
 
 
-FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces) {
-    if (path.empty()) return FileErrorCause::BadPath;
-    std::string target = Resolved(path);
-    if (target.back() == '/') return FileErrorCause::BadPath;
-    target = FileBehindLink(target);
-    struct stat existing;
-    bool hasExisting = stat(target.c_str(), &existing) == 0;
-    if (hasExisting && S_ISDIR(existing.st_mode)) return FileErrorCause::AccessDenied;
-    // A read-only target is refused as Windows refuses it, even to root.
-    if (hasExisting && (existing.st_mode & 0222) == 0) return FileErrorCause::AccessDenied;
-    if (hasExisting && access(target.c_str(), W_OK) != 0) return CauseOf(errno);
+void ReplacementFile::Discard() {
+    if (fd_ >= 0) close(std::exchange(fd_, -1));
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
 
-    std::string folder = FolderOf(target), temp;
-    Fd fd(CreatePartFile(folder, temp));
-    if (fd.get() < 0) return CauseOf(errno);
-    int err = 0;
-    for (std::string_view piece : pieces)
-        if (!err && !WriteAll(fd.get(), piece.data(), piece.size())) err = errno;
-    if (!err && hasExisting) fchmod(fd.get(), existing.st_mode & 07777);
-    if (!err && fsync(fd.get()) != 0) err = errno;
-    if (close(fd.release()) != 0 && !err) err = errno;
-    if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        unlink(temp.c_str());
-        return CauseOf(err);
+FileErrorCause ReplacementFile::Open(std::u16string_view path) {
+    if (path.empty()) return failure_ = FileErrorCause::BadPath;
+    target_ = Resolved(path);
+    if (target_.back() == '/') return failure_ = FileErrorCause::BadPath;
+    target_ = FileBehindLink(target_);
+    struct stat existing;
+    hasExisting_ = stat(target_.c_str(), &existing) == 0;
+    existingMode_ = hasExisting_ ? existing.st_mode & 07777 : 0;
+    if (hasExisting_ && S_ISDIR(existing.st_mode)) return failure_ = FileErrorCause::AccessDenied;
+    // A read-only target is refused as Windows refuses it, even to root.
+    if (hasExisting_ && (existing.st_mode & 0222) == 0) return failure_ = FileErrorCause::AccessDenied;
+    if (hasExisting_ && access(target_.c_str(), W_OK) != 0) return failure_ = CauseOf(errno);
+    folder_ = FolderOf(target_);
+    fd_ = CreatePartFile(folder_, temp_);
+    if (fd_ < 0) {
+        temp_.clear();
+        return failure_ = CauseOf(errno);
     }
-    SyncFolder(folder);
+    return FileErrorCause::None;
+}
+
+FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
+    if (fd_ < 0) return FileErrorCause::Generic;
+    return WriteAll(fd_, bytes.data(), bytes.size()) ? FileErrorCause::None : CauseOf(errno);
+}
+
+FileErrorCause ReplacementFile::Finish() {
+    if (fd_ < 0) return FileErrorCause::Generic;
+    int err = 0;
+    if (hasExisting_) fchmod(fd_, existingMode_);
+    if (fsync(fd_) != 0) err = errno;
+    if (close(std::exchange(fd_, -1)) != 0 && !err) err = errno;
+    if (!err && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
+    if (err) return CauseOf(err);
+    temp_.clear();
+    SyncFolder(folder_);
     return FileErrorCause::None;
 }
 

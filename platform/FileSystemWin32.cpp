@@ -323,32 +323,47 @@ void ExtractedFile::Close() {
     handle_ = nullptr;
 }
 
-FileErrorCause ReplaceFileContents(std::u16string_view path, std::initializer_list<std::string_view> pieces) {
-    if (path.empty() || path.back() == u'\\' || path.back() == u'/') return FileErrorCause::BadPath;
-    std::wstring target = ToWin32Path(path);
-    DWORD attributes = AttributesOf(target);
-    bool hasExisting = attributes != INVALID_FILE_ATTRIBUTES;
-    if (hasExisting && (IsFolder(attributes) || (attributes & FILE_ATTRIBUTE_READONLY))) return FileErrorCause::AccessDenied;
-    if (hasExisting) {
-        // Asked first, so that a target another program holds is reported as such, untouched.
-        Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!probe.valid()) return CauseOf(GetLastError());
-    }
+void ReplacementFile::Discard() {
+    if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+    if (!temp_.empty()) DeleteFileW(temp_.c_str());
+    temp_.clear();
+}
 
-    std::wstring temp;
-    Handle file(CreatePartFile(FolderOf(target), temp));
-    if (!file.valid()) return CauseOf(GetLastError());
-    DWORD error = ERROR_SUCCESS;
-    for (std::string_view piece : pieces)
-        if (error == ERROR_SUCCESS && !WriteAll(file.get(), piece.data(), piece.size())) error = GetLastError();
-    if (error == ERROR_SUCCESS && !FlushFileBuffers(file.get())) error = GetLastError();
-    CloseHandle(file.release());
-    if (error == ERROR_SUCCESS) error = MoveIntoPlace(temp, target, hasExisting);
-    if (error != ERROR_SUCCESS) {
-        DeleteFileW(temp.c_str());
-        return CauseOf(error);
+FileErrorCause ReplacementFile::Open(std::u16string_view path) {
+    if (path.empty() || path.back() == u'\\' || path.back() == u'/') return failure_ = FileErrorCause::BadPath;
+    target_ = ToWin32Path(path);
+    DWORD attributes = AttributesOf(target_);
+    hasExisting_ = attributes != INVALID_FILE_ATTRIBUTES;
+    if (hasExisting_ && (IsFolder(attributes) || (attributes & FILE_ATTRIBUTE_READONLY)))
+        return failure_ = FileErrorCause::AccessDenied;
+    if (hasExisting_) {
+        // Asked first, so that a target another program holds is reported as such, untouched.
+        Handle probe(CreateFileW(target_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.valid()) return failure_ = CauseOf(GetLastError());
     }
+    Handle file(CreatePartFile(FolderOf(target_), temp_));
+    if (!file.valid()) {
+        temp_.clear();
+        return failure_ = CauseOf(GetLastError());
+    }
+    handle_ = file.release();
+    return FileErrorCause::None;
+}
+
+FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
+    if (!handle_) return FileErrorCause::Generic;
+    return WriteAll(handle_, bytes.data(), bytes.size()) ? FileErrorCause::None : CauseOf(GetLastError());
+}
+
+FileErrorCause ReplacementFile::Finish() {
+    if (!handle_) return FileErrorCause::Generic;
+    DWORD error = ERROR_SUCCESS;
+    if (!FlushFileBuffers(handle_)) error = GetLastError();
+    CloseHandle(std::exchange(handle_, nullptr));
+    if (error == ERROR_SUCCESS) error = MoveIntoPlace(temp_, target_, hasExisting_);
+    if (error != ERROR_SUCCESS) return CauseOf(error);
+    temp_.clear();
     return FileErrorCause::None;
 }
 

@@ -123,39 +123,75 @@ std::size_t DecodeBlock(std::string_view bytes, std::size_t& i, char16_t (&block
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-    // The units are made in a small block and appended, so that the text touches memory only for
-    // what it holds; the room reserved for the worst case (a unit per byte) stays untouched.
     std::u16string out;
-    out.reserve(bytes.size());
-    char16_t block[kBlockUnits];
-    std::size_t i = 0;
-    while (i < bytes.size()) out.append(block, DecodeBlock(bytes, i, block));
+    AppendUtf8AsUtf16(bytes, out);
     return out;
 }
 
+void AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out) {
+    // The units are made in a small block and appended, so that the text touches memory only for
+    // what it holds; the room reserved for the worst case (a unit per byte) stays untouched.
+    out.reserve(out.size() + bytes.size());
+    char16_t block[kBlockUnits];
+    std::size_t i = 0;
+    while (i < bytes.size()) out.append(block, DecodeBlock(bytes, i, block));
+}
+
+namespace {
+
+// The UTF-8 size of text: one byte a unit, one more from U+0080 and another from U+0800 on; a
+// surrogate pair makes four bytes, not six, and a lone surrogate the three of U+FFFD.
+std::size_t Utf8Size(std::u16string_view text) {
+    std::size_t size = text.size(), highSurrogates = 0;
+    for (char16_t c : text) {
+        size += (c >= 0x80) + (c >= 0x800);
+        highSurrogates += (c & 0xFC00) == 0xD800;
+    }
+    if (highSurrogates > 0)
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (IsSurrogatePair(text, i)) size -= 2, ++i;
+    return size;
+}
+
+}  // namespace
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     // Sized exactly first, so that the encoding below writes without checks.
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (c < 0x80) size += 1;
-        else if (c < 0x800) size += 2;
-        else if (IsSurrogatePair(text, i)) size += 4, ++i;
-        else size += 3;  // the rest of the BMP, and U+FFFD for a lone surrogate
-    }
-    std::string out(size, '\0');
+    std::string out(Utf8Size(text), '\0');
     char* to = out.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t cp = text[i];
+    const char16_t* from = text.data();
+    const char16_t* const end = from + text.size();
+    while (from < end) {
+        // Markup is mostly ASCII: four units at a time while none is beyond it.
+        while (end - from >= 4) {
+            std::uint64_t word;
+            std::memcpy(&word, from, sizeof word);
+            if (word & 0xFF80FF80FF80FF80ULL) break;
+            to[0] = static_cast<char>(from[0]);
+            to[1] = static_cast<char>(from[1]);
+            to[2] = static_cast<char>(from[2]);
+            to[3] = static_cast<char>(from[3]);
+            to += 4;
+            from += 4;
+        }
+        // Runs of units of three bytes each (CJK text).
+        while (from < end && *from >= 0x800 && !IsSurrogate(*from)) {
+            char16_t c = *from++;
+            to[0] = static_cast<char>(0xE0 | (c >> 12));
+            to[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            to[2] = static_cast<char>(0x80 | (c & 0x3F));
+            to += 3;
+        }
+        if (from == end) break;
+        char32_t cp = *from++;
         if (cp < 0x80) {
             *to++ = static_cast<char>(cp);
             continue;
         }
-        if (IsSurrogatePair(text, i)) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
+        if (IsHighSurrogate(cp) && from < end && IsLowSurrogate(*from)) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (*from++ - 0xDC00);
         } else if (IsSurrogate(cp)) {
-            cp = 0xFFFD;
+            cp = 0xFFFD;  // a lone surrogate
         }
         if (cp < 0x800) {
             *to++ = static_cast<char>(0xC0 | (cp >> 6));

@@ -30,6 +30,9 @@ inline void AppendCodePoint(std::u16string& out, char32_t cp) {
 // one U+FFFD for each maximal subpart, as Unicode recommends, and decoding goes on.
 std::u16string Utf8ToUtf16(std::string_view bytes);
 
+// The same, appended to out (whose earlier content stays).
+void AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out);
+
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 

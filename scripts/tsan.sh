@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The conversion tests built by clang with ThreadSanitizer: the chapters converted side by side
+# on worker threads and everything those threads call (chapter decoding, both markup paths, the
+# hand-off to the text or the file). Any report fails the run.
+#
+#   scripts/tsan.sh [BUILD-DIR]     (default build-tsan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-tsan}
+
+export CC=clang CXX=clang++
+export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BUILD_APP=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
+# The whole-book tests run every conversion through the worker threads; the corpus test does it
+# for real books in both modes. The test that exhausts the memory is left out: the sanitizer's
+# allocator ends the process where the program would get its bad_alloc.
+"$build/tests/plainleaf_tests" \
+  --gtest_filter='ChapterWorkersTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
