@@ -27,16 +27,6 @@ std::string FileNameOf(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-    std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder + (folder.back() == '/' ? "" : "/") + name;
-}
-
 std::string DerivedName(const std::string& book) { return Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book))); }
 
 struct Job {
@@ -61,13 +51,13 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             }
             // The folder's own structure, mirrored below DIR.
             for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
-                const std::string source = JoinPath(book, relative);
-                jobs.push_back({source, toFolder ? JoinPath(options.outputFolder, DerivedName(relative)) : DerivedName(source)});
+                const std::string source = JoinUserPath(book, relative);
+                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative)) : DerivedName(source)});
             }
             continue;
         }
         std::string target = options.target;
-        if (toFolder) target = JoinPath(options.outputFolder, DerivedName(FileNameOf(book)));
+        if (toFolder) target = JoinUserPath(options.outputFolder, DerivedName(FileNameOf(book)));
         else if (target.empty()) target = DerivedName(book);
         jobs.push_back({book, target});
     }
@@ -243,7 +233,7 @@ private:
         }
         // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
         // are refused by the conversion itself, before anything is made).
-        if (!options_.outputFolder.empty() && FromNativePath(target)) MakeFolders(FolderOf(target));
+        if (!options_.outputFolder.empty() && FromNativePath(target)) MakeFolders(FolderOfUserPath(target));
         return true;
     }
 

@@ -1,4 +1,6 @@
 #include <windows.h>
+// windows.h still carries a Win16 macro named like the file service.
+#undef GetFreeSpace
 
 #include <iostream>
 #include <streambuf>

@@ -117,6 +117,7 @@ command line plainleaf-cli, which converts whole folders of books on every
 core and writes UTF-16 files or UTF-8 to standard output.")
 include(CPack)
 
-if(PLAINLEAF_BUILD_TESTS)
+# The Debian package, its man pages and the bash completion are Linux's; the checks run there.
+if(PLAINLEAF_BUILD_TESTS AND NOT WIN32)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/packaging ${CMAKE_BINARY_DIR}/tests/packaging)
 endif()

@@ -288,8 +288,12 @@ bool ExtractedFile::Create(std::u16string_view path) {
     if (path.empty()) return false;
     std::wstring native = ToWin32Path(path);
     DWORD attributes = AttributesOf(native);
-    // Like the extraction's CreateFileW: no folder, no link; a read-only file refuses by itself.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsLink(attributes))) return false;
+    // Like the extraction's CreateFileW: no folder, no link, no read-only file. Windows refuses
+    // the last by itself; asked here too, for a process that the file system lets through anyway
+    // (Wine run as root).
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (IsFolder(attributes) || IsLink(attributes) || (attributes & FILE_ATTRIBUTE_READONLY)))
+        return false;
     HANDLE file = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     handle_ = file;
@@ -369,14 +373,36 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
     return static_cast<std::uint64_t>(available.QuadPart);
 }
 
-// %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
-// is ever cleared for a book of the same name.
-std::u16string GetWorkRoot() {
+namespace {
+
+// The user's LocalAppData folder: %LOCALAPPDATA% where the environment names an absolute folder
+// (as it does in every user's session, and where a test or a portable setup points it
+// elsewhere), else the known folder itself.
+std::u16string LocalAppDataFolder() {
+    const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (size > 1) {
+        std::wstring value(size, L'\0');
+        const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), size);
+        value.resize(length < size ? length : 0);
+        const bool absolute = (value.size() >= 3 && value[1] == L':' && (value[2] == L'\\' || value[2] == L'/')) ||
+                              (value.size() >= 2 && value[0] == L'\\' && value[1] == L'\\');
+        if (absolute) return FromWide(value);
+    }
     PWSTR known = nullptr;
     if (FAILED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &known))) return {};
     std::unique_ptr<wchar_t, void (*)(void*)> owned(known, CoTaskMemFree);
-    std::u16string base = FromWide(known);
+    return FromWide(known);
+}
+
+}  // namespace
+
+// %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
+// is ever cleared for a book of the same name.
+std::u16string GetWorkRoot() {
+    std::u16string base = LocalAppDataFolder();
     if (base.empty()) return {};
+    while (base.size() > 3 && (base.back() == u'\\' || base.back() == u'/')) base.pop_back();
+    CreateFolder(base);
     std::u16string program = base + u"\\Plainleaf", root = program + u"\\work";
     if (!CreateFolder(program) || !CreateFolder(root)) return {};
     return root;

@@ -3,21 +3,22 @@
 // whatever it says can be passed on whole once it has ended.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 struct EndedProcess {
     std::size_t key = 0;     // as given to Start
-    int exitCode = -1;       // the code it exited with; -1 when a signal ended it
-    int signal = 0;          // the signal that ended it, else 0
+    int exitCode = -1;       // the code it exited with; -1 when a signal ended it (on Windows the
+                             // exit code itself, which is the exception's code after a crash)
+    int signal = 0;          // the signal that ended it, else 0 (always 0 on Windows)
     std::string output;      // what it wrote to standard output and error, in order (the first 64 KiB)
 };
 
 class ChildProcesses {
 public:
-    ChildProcesses() = default;
+    ChildProcesses();
     // Waits for every process still running: none outlives the set that started it.
     ~ChildProcesses();
     ChildProcesses(const ChildProcesses&) = delete;
@@ -27,17 +28,11 @@ public:
     bool Start(std::size_t key, const std::vector<std::string>& args);
     // Waits until one of the running processes ends; nothing when none runs.
     std::optional<EndedProcess> WaitForOne();
-    std::size_t Running() const { return children_.size(); }
+    std::size_t Running() const;
 
 private:
-    struct Child {
-        pid_t pid;
-        int outputFd;
-        std::size_t key;
-        std::string output;
-    };
-    EndedProcess Reap(std::size_t index);
-    std::vector<Child> children_;
+    struct Children;  // the system's handles of the processes still running
+    std::unique_ptr<Children> children_;
 };
 
 // The running program's own file, to start more of itself; empty when unknown.

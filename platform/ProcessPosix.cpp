@@ -16,12 +16,29 @@ namespace {
 
 constexpr std::size_t kKeptOutput = 64 * 1024;
 
+struct Child {
+    pid_t pid;
+    int outputFd;
+    std::size_t key;
+    std::string output;
+};
+
 }  // namespace
+
+struct ChildProcesses::Children {
+    std::vector<Child> list;
+
+    EndedProcess Reap(std::size_t index);
+};
+
+ChildProcesses::ChildProcesses() : children_(std::make_unique<Children>()) {}
 
 ChildProcesses::~ChildProcesses() {
     while (WaitForOne()) {
     }
 }
+
+std::size_t ChildProcesses::Running() const { return children_->list.size(); }
 
 bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args) {
     if (args.empty()) return false;
@@ -43,36 +60,37 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
         close(fds[0]);
         return false;
     }
-    children_.push_back({pid, fds[0], key, {}});
+    children_->list.push_back({pid, fds[0], key, {}});
     return true;
 }
 
 std::optional<EndedProcess> ChildProcesses::WaitForOne() {
-    if (children_.empty()) return std::nullopt;
-    std::vector<pollfd> polled(children_.size());
+    std::vector<Child>& running = children_->list;
+    if (running.empty()) return std::nullopt;
+    std::vector<pollfd> polled(running.size());
     for (;;) {
-        for (std::size_t i = 0; i < children_.size(); ++i) polled[i] = {children_[i].outputFd, POLLIN, 0};
+        for (std::size_t i = 0; i < running.size(); ++i) polled[i] = {running[i].outputFd, POLLIN, 0};
         if (poll(polled.data(), polled.size(), -1) < 0) {
             if (errno == EINTR) continue;
-            return Reap(0);  // cannot watch the pipes: wait for the first child itself
+            return children_->Reap(0);  // cannot watch the pipes: wait for the first child itself
         }
-        for (std::size_t i = 0; i < children_.size(); ++i) {
+        for (std::size_t i = 0; i < running.size(); ++i) {
             if (polled[i].revents == 0) continue;
             char buffer[4096];
-            const ssize_t got = read(children_[i].outputFd, buffer, sizeof buffer);
+            const ssize_t got = read(running[i].outputFd, buffer, sizeof buffer);
             if (got > 0) {
-                std::string& output = children_[i].output;
+                std::string& output = running[i].output;
                 output.append(buffer, std::min<std::size_t>(std::size_t(got), kKeptOutput - std::min(kKeptOutput, output.size())));
             } else if (got == 0 || errno != EINTR) {
-                return Reap(i);  // its end of the pipe is closed: it has ended or is ending
+                return children_->Reap(i);  // its end of the pipe is closed: it has ended or is ending
             }
         }
     }
 }
 
-EndedProcess ChildProcesses::Reap(std::size_t index) {
-    Child child = std::move(children_[index]);
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+EndedProcess ChildProcesses::Children::Reap(std::size_t index) {
+    Child child = std::move(list[index]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     close(child.outputFd);
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {

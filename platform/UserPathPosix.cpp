@@ -58,6 +58,15 @@ std::string AbsoluteUserPath(std::string_view given) {
     return folder ? Join(*folder, name) : path;
 }
 
+std::string JoinUserPath(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : Join(folder, name);
+}
+
+std::string FolderOfUserPath(const std::string& path) {
+    const std::size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
 bool IsFolderPath(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

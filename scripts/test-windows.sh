@@ -23,6 +23,10 @@ fi
 # One Wine server for the whole run instead of one started and stopped per test program.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# The prefix's services start with the first program and stay with the server. Started here, they
+# hold no test's output open; started by a test, they would keep its pipe open and CTest would
+# wait for it until the test's timeout.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DPLAINLEAF_DEPS_PREFIX="$build/deps/prefix" \

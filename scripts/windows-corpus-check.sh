@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Converts every corpus book with the Windows plainleaf-cli.exe under Wine and with the Linux
-# plainleaf-cli, speed first and accuracy first, and fails when any two outputs differ in a byte.
+# plainleaf-cli, speed first and accuracy first, and fails when any two outputs differ in a byte;
+# then one book to standard output on both, with either line end.
 # Usage: scripts/windows-corpus-check.sh WINDOWS-BUILD-DIR LINUX-BUILD-DIR [CORPUS-DIR]
 # Expects WINEPREFIX (and WINEDEBUG) set as scripts/test-windows.sh sets them.
 set -euo pipefail
@@ -23,31 +24,57 @@ windows_cli=$(find "$win_build" -name plainleaf-cli.exe -type f -not -path '*/CM
 # Books whose chapters are in the ANSI code page (GBK ones among them) decode alike only under the
 # same one: both programs run in a Chinese locale, where each takes 936.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$corpus"/*.epub "$work/"
+mkdir "$work/books"
+cp "$corpus"/*.epub "$work/books/"
 passed=0
 failed=0
-for book in "$work"/*.epub; do
-  name=$(basename "$book" .epub)
-  for mode in speed accuracy; do
-    # The Linux run leaves no trace in the folder the Windows run reads.
-    linux_out=$work/$name.$mode.linux.txt
-    windows_out=$work/$name.$mode.windows.txt
-    linux_code=0
-    windows_code=0
-    "$linux_cli" --quiet --chapter-titles "--$mode" "$book" "$linux_out" >/dev/null 2>&1 || linux_code=$?
-    wine "$windows_cli" --quiet --chapter-titles "--$mode" "$book" "$windows_out" >/dev/null 2>&1 || windows_code=$?
-    if [ "$linux_code" -eq "$windows_code" ] && cmp -s "$linux_out" "$windows_out" 2>/dev/null; then
+# Each side converts the whole corpus as one library folder per mode (books side by side, each in
+# a process of its own), so Wine starts a handful of times instead of twice per book. A book that
+# fails leaves no text: it must fail on both sides.
+for mode in speed accuracy; do
+  linux_code=0
+  windows_code=0
+  "$linux_cli" --quiet --chapter-titles "--$mode" -j "$jobs" -o "$work/linux-$mode" "$work/books" \
+    >"$work/linux-$mode.log" 2>&1 || linux_code=$?
+  wine "$windows_cli" --quiet --chapter-titles "--$mode" -j "$jobs" -o "$work/windows-$mode" "$work/books" \
+    >"$work/windows-$mode.log" 2>&1 || windows_code=$?
+  if [ "$linux_code" -ne "$windows_code" ]; then
+    failed=$((failed + 1))
+    echo "DIFFERS: --$mode exits $linux_code on Linux, $windows_code on Windows"
+  fi
+  mkdir -p "$work/linux-$mode" "$work/windows-$mode"
+  for book in "$work"/books/*.epub; do
+    name=$(basename "$book" .epub)
+    name=${name%%.*}  # the text is named after the book up to its first dot
+    linux_out=$work/linux-$mode/$name.txt
+    windows_out=$work/windows-$mode/$name.txt
+    if [ -e "$linux_out" ] && cmp -s "$linux_out" "$windows_out"; then
       passed=$((passed + 1))
-    elif [ "$linux_code" -eq "$windows_code" ] && [ ! -e "$linux_out" ] && [ ! -e "$windows_out" ]; then
+    elif [ ! -e "$linux_out" ] && [ ! -e "$windows_out" ]; then
       passed=$((passed + 1))
     else
       failed=$((failed + 1))
-      echo "DIFFERS: $name --$mode (exit $linux_code on Linux, $windows_code on Windows)"
+      echo "DIFFERS: $name --$mode"
       [ -e "$linux_out" ] && [ -e "$windows_out" ] && cmp "$linux_out" "$windows_out" | head -n 1 || true
     fi
   done
+done
+
+# Standard output takes the bytes as they are: no CR added before an LF, none lost.
+first=$(find "$work/books" -name '*.epub' | sort | head -n 1)
+for newline in lf crlf; do
+  "$linux_cli" --speed --newline "$newline" "$first" - >"$work/stdout.linux" 2>/dev/null || true
+  wine "$windows_cli" --speed --newline "$newline" "$first" - >"$work/stdout.windows" 2>/dev/null || true
+  if [ -s "$work/stdout.linux" ] && cmp -s "$work/stdout.linux" "$work/stdout.windows"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERS: $(basename "$first") to standard output with --newline $newline"
+  fi
 done
 echo "corpus on Windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

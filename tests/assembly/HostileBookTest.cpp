@@ -3,9 +3,11 @@
 // thousands of hrefs in the wrong letter case, or to files that are not there, into a folder of
 // thousands of files must still be read in one pass over the folder.
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
         EpubBook book(U16(temp / "Book.epub"));
         EXPECT_EQ(ConvertBook(book, false, false, whole - 1), u"");
     }
-    EXPECT_FALSE(Exists(temp / "plainleaf/Book")) << "the work folder goes as usual";
+    EXPECT_FALSE(Exists(temp.WorkRoot("Book"))) << "the work folder goes as usual";
 }
 
 TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
@@ -88,7 +90,7 @@ TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
     EXPECT_EQ(ConvertBook(book, false, false), expected) << "chapter 2 is encrypted, named in yet another case";
 }
 
-#ifndef PLAINLEAF_ADDRESS_SANITIZER
+#if !defined(PLAINLEAF_ADDRESS_SANITIZER) && !defined(_WIN32)
 // Reads this process's address-space size from the kernel's account of it.
 std::size_t AddressSpaceBytes() {
     std::ifstream status("/proc/self/status");
@@ -107,6 +109,8 @@ std::size_t AddressSpaceBytes() {
 TEST_F(HostileBookTest, ABookThatExhaustsTheMemoryIsTheOrdinaryFailure) {
 #ifdef PLAINLEAF_ADDRESS_SANITIZER
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit this test could set";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the child with a memory limit is made with fork and setrlimit, which Windows does not have";
 #else
     // Within the usual bound (a 512 MiB text), but not within the memory the child may have.
     WriteZip(temp / "Book.epub", RepeatedChapter(1 << 20, 1000));
@@ -127,7 +131,7 @@ TEST_F(HostileBookTest, ABookThatExhaustsTheMemoryIsTheOrdinaryFailure) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the child had memory enough for the whole text; 2: an exception escaped";
-    EXPECT_FALSE(Exists(temp / "plainleaf/Book")) << "the work folder goes as usual";
+    EXPECT_FALSE(Exists(temp.WorkRoot("Book"))) << "the work folder goes as usual";
 #endif
 }
 

@@ -40,7 +40,7 @@ TEST(ExtractionLetterCase, LaterMembersReplaceFilesOfTheSameNameInAnyCase) {
 
     EpubBook book(U16(temp / "Novel.epub"));
     ASSERT_TRUE(PrepareBook(book));
-    const std::string work = temp / "plainleaf/Novel";
+    const std::string work = temp.WorkRoot("Novel");
     std::set<std::string> expected = {"mimetype", "META-INF", "META-INF/container.xml", "OEBPS", "OEBPS/content.opf",
                                       "OEBPS/toc.ncx", "OEBPS/Text", "OEBPS/Text/Ch1.xhtml", "OEBPS/IMAGES",
                                       "OEBPS/IMAGES/p.jpg", "OEBPS/ro.txt"};

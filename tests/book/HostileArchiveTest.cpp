@@ -3,8 +3,6 @@
 // symbolic links planted where the work folder goes. The archives are built byte by byte here,
 // because minizip's writer never lies.
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -182,7 +180,7 @@ private:
 std::set<std::string> TreeOf(const std::string& root) {
     std::set<std::string> found;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        std::string rel = it->path().lexically_relative(root).string();
+        std::string rel = it->path().lexically_relative(root).generic_string();
         found.insert(it->is_directory() && !it->is_symlink() ? rel + "/" : rel);
     }
     return found;
@@ -191,7 +189,7 @@ std::set<std::string> TreeOf(const std::string& root) {
 class HostileArchiveTest : public ::testing::Test {
 protected:
     ScratchWorkRoot temp{"cache"};
-    std::string Root() const { return temp / "cache/plainleaf"; }
+    std::string Root() const { return temp.WorkRoot(); }
     std::string Work(std::string_view rel = "") const { return Root() + "/Novel/" + std::string(rel); }
     std::u16string Source() const { return U16(temp / "Novel.epub"); }
     void WriteBook(const std::string& bytes) const { WriteBytes(temp / "Novel.epub", bytes); }

@@ -18,7 +18,7 @@ namespace {
 class PrepareBookTest : public ::testing::Test {
 protected:
     ScratchWorkRoot temp;
-    std::string Work(std::string_view rel = "") const { return temp / ("plainleaf/Novel/" + std::string(rel)); }
+    std::string Work(std::string_view rel = "") const { return temp.WorkRoot("Novel/" + std::string(rel)); }
     std::u16string Source() const { return U16(temp / "Novel.epub"); }
 };
 
@@ -48,7 +48,7 @@ TEST_F(PrepareBookTest, UnpacksTheTreeAndLocatesThePackage) {
             EpubBook book(Source());
             ASSERT_TRUE(PrepareBook(book));
             EXPECT_EQ(fs::current_path(), before);
-            std::u16string work = U16(temp / "plainleaf") + u"\\Novel";
+            std::u16string work = U16(temp.WorkRoot()) + u"\\Novel";
             EXPECT_EQ(book.workFolder, work);
             EXPECT_EQ(book.packagePath, work + u"\\OEBPS\\content.opf");
             EXPECT_EQ(book.contentFolder, work + u"\\OEBPS");
@@ -71,7 +71,7 @@ TEST_F(PrepareBookTest, SkipsMembersThatWouldLandOutsideTheWorkFolder) {
     ASSERT_TRUE(PrepareBook(book));
     for (const char* name : {"evil1.txt", "evil2.txt", "evil4.txt", "evil5.txt"}) {
         EXPECT_FALSE(Exists(temp / name));
-        EXPECT_FALSE(Exists(temp / ("plainleaf/" + std::string(name))));
+        EXPECT_FALSE(Exists(temp.WorkRoot(name)));
         EXPECT_FALSE(Exists(Work(name)));
     }
     EXPECT_FALSE(Exists("/tmp/plainleaf-evil3.txt"));
@@ -173,18 +173,21 @@ TEST_F(PrepareBookTest, DecodesUtf8NamesAsUtf8AndOthersInTheAnsiCodePage) {
 
 TEST_F(PrepareBookTest, GivesABookWithoutBaseNameAFolderOfItsOwn) {
     WriteZip(temp / ".epub", TreeMembers(false));
-    WriteBytes(temp / "plainleaf/keep.txt", "keep");
+    WriteBytes(temp.WorkRoot("keep.txt"), "keep");
     {
         EpubBook book(U16(temp / ".epub"));
         ASSERT_TRUE(book.baseName.empty());
         ASSERT_TRUE(PrepareBook(book));
-        EXPECT_NE(book.workFolder, U16(temp / "plainleaf"));
-        EXPECT_EQ(book.workFolder.rfind(U16(temp / "plainleaf") + u"\\", 0), 0u);
+        EXPECT_NE(book.workFolder, U16(temp.WorkRoot()));
+        EXPECT_EQ(book.workFolder.rfind(U16(temp.WorkRoot()) + u"\\", 0), 0u);
     }
-    EXPECT_EQ(ReadBytes(temp / "plainleaf/keep.txt"), "keep");
+    EXPECT_EQ(ReadBytes(temp.WorkRoot("keep.txt")), "keep");
 }
 
 TEST_F(PrepareBookTest, FailsWithoutAWorkRoot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows always has the LocalAppData known folder to fall back on";
+#endif
     WriteZip(temp / "Novel.epub", TreeMembers(false));
     ScopedEnv noHome("HOME", nullptr);
     for (const char* cacheHome : {static_cast<const char*>(nullptr), "relative/cache"}) {
@@ -198,13 +201,13 @@ TEST_F(PrepareBookTest, FailsWithoutAWorkRoot) {
 TEST_F(PrepareBookTest, NeverTakesAWorkFolderInUseByAnother) {
     fs::create_directories(Work("OEBPS"));
     WriteBytes(Work("OEBPS/content.opf"), "someone else's");
-    auto held = FolderLock::TryLock(U16(temp / "plainleaf") + u"\\Novel");
+    auto held = FolderLock::TryLock(U16(temp.WorkRoot()) + u"\\Novel");
     ASSERT_TRUE(held);
     WriteZip(temp / "Novel.epub", TreeMembers(false));
     {
         EpubBook book(Source());
         ASSERT_TRUE(PrepareBook(book));
-        EXPECT_EQ(book.workFolder, U16(temp / "plainleaf") + u"\\Novel-2");
+        EXPECT_EQ(book.workFolder, U16(temp.WorkRoot()) + u"\\Novel-2");
     }
     EXPECT_EQ(ReadBytes(Work("OEBPS/content.opf")), "someone else's");
 }

@@ -5,7 +5,6 @@
 #include "cli/CommandLine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -40,8 +39,7 @@ bool Holds(const std::string& file, std::string_view ascii) {
 
 class BatchTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ScratchWorkRoot temp{"cache"};
     std::ostringstream out, err;
 
     void Book(const std::string& relative, const std::string& word) {
@@ -95,8 +93,8 @@ TEST_F(BatchTest, BooksSideBySideInTheirOwnProcesses) {
     EXPECT_EQ(err.str(), temp / "lib/Broken.epub" + ": 格式转换失败 或 空的Epub文档！\n");
     EXPECT_NE(out.str().find("已转换 5 本，失败 1 本"), std::string::npos) << out.str();
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(temp / "cache/plainleaf"))
-        if (entry.path().filename() != "Broken") left.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(temp.WorkRoot()))
+        if (entry.path().filename() != "Broken") left.push_back(entry.path().filename().string());
     // (What a book that is no archive leaves behind is the core's affair, in or out of a child.)
     EXPECT_EQ(left, std::vector<std::string>{}) << "every process removed its work folder";
 

@@ -33,7 +33,7 @@ std::vector<ZipMember> TaggedBook(const std::string& tag) {
 class TwoProcessesTest : public ::testing::Test {
 protected:
     ScratchWorkRoot temp{"cache"};
-    std::string WorkFolder(std::string_view name = "Novel") const { return temp / ("cache/plainleaf/" + std::string(name)); }
+    std::string WorkFolder(std::string_view name = "Novel") const { return temp.WorkRoot(name); }
 
     void SetUp() override {
         for (const char* tag : {"A", "B"}) {

@@ -34,8 +34,7 @@ struct RecordingShell : DialogShell {
 
 class ConvertCommandTest : public ::testing::Test {
 protected:
-    TempFolder temp;
-    ScopedEnv cache{"XDG_CACHE_HOME", (temp / "cache").c_str()};
+    ScratchWorkRoot temp{"cache"};
     ConversionModeValue savedMode = ConversionMode;
     ~ConvertCommandTest() override { ConversionMode = savedMode; }
 
@@ -46,7 +45,7 @@ protected:
         request.mode = SpeedFirst;
         return request;
     }
-    bool WorkFolderExists(const std::string& name) const { return Exists(temp / ("cache/plainleaf/" + name)); }
+    bool WorkFolderExists(const std::string& name) const { return Exists(temp.WorkRoot(name)); }
 };
 
 TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {

@@ -28,7 +28,11 @@ public:
     ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
 
 private:
+#ifdef _WIN32
+    std::wstring folder_;
+#else
     int fd_;
+#endif
 };
 
 // Sets an environment variable (nullptr: removes it) for the guard's lifetime and restores it.

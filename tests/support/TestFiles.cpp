@@ -63,5 +63,20 @@ bool Exists(const std::string& path) {
 std::u16string U16(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 std::string U8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
+#ifdef _WIN32
+constexpr const char* kWorkRootVariable = "LOCALAPPDATA";
+// Joined as the program joins it, so that the paths it gives compare equal as text.
+constexpr std::string_view kWorkRootBelow = "\\Plainleaf\\work";
+#else
+constexpr const char* kWorkRootVariable = "XDG_CACHE_HOME";
+constexpr std::string_view kWorkRootBelow = "/plainleaf";
+#endif
+
 ScratchWorkRoot::ScratchWorkRoot(std::string_view below)
-    : root_(below.empty() ? path() : *this / below), cache_("XDG_CACHE_HOME", root_.c_str()) {}
+    : root_(below.empty() ? path() : *this / below), cache_(kWorkRootVariable, root_.c_str()) {}
+
+std::string ScratchWorkRoot::WorkRoot(std::string_view rel) const {
+    std::string path = root_ + std::string(kWorkRootBelow);
+    if (!rel.empty()) path += "/" + std::string(rel);
+    return path;
+}

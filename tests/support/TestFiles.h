@@ -30,12 +30,15 @@ bool Exists(const std::string& path);
 std::u16string U16(std::string_view utf8);
 std::string U8(std::u16string_view text);
 
-// A scratch folder that serves as the work root (XDG_CACHE_HOME) while it lives: the folder
-// itself, or the subfolder below it when one is named (made by the program when it needs it).
+// A scratch folder that holds the work root while it lives: the folder itself, or the subfolder
+// below it when one is named (made by the program when it needs it), stands for XDG_CACHE_HOME
+// (on Windows for %LOCALAPPDATA%).
 class ScratchWorkRoot : public TempFolder {
 public:
     explicit ScratchWorkRoot(std::string_view below = {});
     std::string root() const { return root_; }
+    // The work root below it ("plainleaf"; on Windows "Plainleaf\\work"), or a path inside that.
+    std::string WorkRoot(std::string_view rel = {}) const;
 
 private:
     std::string root_;
