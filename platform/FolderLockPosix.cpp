@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/NativePath.h"
+#include "text/Ascii.h"
 
 namespace {
 
@@ -20,6 +21,14 @@ bool StillNamedBy(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
+// Paths are looked up ignoring ASCII case, so "Novel" and "novel" can name one folder: one lock
+// file serves every spelling of a name, or a second process could clear a folder in use.
+std::string LockPathOf(std::u16string_view folder) {
+    std::string native = ToNativePath(folder);
+    std::size_t name = native.find_last_of('/') + 1;
+    return native.substr(0, name) + ToLowerAscii(std::string_view(native).substr(name)) + ".lock";
+}
+
 }  // namespace
 
 FolderLock::~FolderLock() {
@@ -29,7 +38,7 @@ FolderLock::~FolderLock() {
 }
 
 std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
-    std::string path = ToNativePath(folder) + ".lock";
+    std::string path = LockPathOf(folder);
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return nullptr;

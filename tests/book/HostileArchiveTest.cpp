@@ -416,9 +416,9 @@ TEST_F(HostileArchiveTest, NeverFollowsALinkPlantedInTheWorkRoot) {
 
     // The lock file's name taken by links, to an existing file and to none: neither is opened,
     // and the book goes to a folder of another name.
-    fs::remove(Root() + "/Novel.lock");
-    fs::create_symlink(temp / "victim/keep.txt", Root() + "/Novel.lock");
-    fs::create_symlink(temp / "victim/created.txt", Root() + "/Novel-2.lock");
+    fs::remove(Root() + "/novel.lock");
+    fs::create_symlink(temp / "victim/keep.txt", Root() + "/novel.lock");
+    fs::create_symlink(temp / "victim/created.txt", Root() + "/novel-2.lock");
     {
         EpubBook book(Source());
         ASSERT_TRUE(PrepareBook(book));
@@ -426,8 +426,8 @@ TEST_F(HostileArchiveTest, NeverFollowsALinkPlantedInTheWorkRoot) {
         EXPECT_TRUE(victimIntact());
     }
     EXPECT_TRUE(victimIntact());
-    fs::remove(Root() + "/Novel.lock");
-    fs::remove(Root() + "/Novel-2.lock");
+    fs::remove(Root() + "/novel.lock");
+    fs::remove(Root() + "/novel-2.lock");
 
     // The work root itself a link: no work root at all, and nothing written through it.
     fs::remove_all(temp / "cache");
