@@ -193,6 +193,15 @@ std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
+    if (path.empty()) return std::nullopt;
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
     if (path.empty()) return std::nullopt;
     Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
