@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/NativePath.h"
+#include "text/PathText.h"
 #include "text/Utf.h"
 
 namespace {
@@ -340,6 +341,9 @@ void ReplacementFile::Discard() {
 
 FileErrorCause ReplacementFile::Open(std::u16string_view path) {
     if (path.empty() || path.back() == u'\\' || path.back() == u'/') return failure_ = FileErrorCause::BadPath;
+    // Through the long-path form a device name or a final dot or space would become a file that
+    // ordinary programs can neither open nor remove; such a name is no place for a result.
+    if (!CanFileSystemHoldName(FileNameOf(path))) return failure_ = FileErrorCause::BadPath;
     target_ = ToWin32Path(path);
     DWORD attributes = AttributesOf(target_);
     hasExisting_ = attributes != INVALID_FILE_ATTRIBUTES;
