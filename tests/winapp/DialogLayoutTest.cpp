@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "ScriptedDialog.h"
 #include "frontend/DialogTemplates.h"
 #include "platform/BusyIndicator.h"
-#include "support/TestFiles.h"
 #include "winapp/PlainleafApp.h"
 
 namespace {
