@@ -14,8 +14,10 @@ namespace {
 
 constexpr char kControlIdProperty[] = "controlId";
 
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
 QWidget* MakeButton(QDialog& dialog, const DialogControl& control) {
-    auto* button = new QPushButton(control.text, &dialog);
+    auto* button = new QPushButton(Q(control.text), &dialog);
     button->setDefault(control.kind == ControlKind::DefPushButton);
     return button;
 }
@@ -24,7 +26,7 @@ QWidget* MakeLabel(QDialog& dialog, const DialogControl& control) {
     auto* label = new QLabel(&dialog);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setText(control.text);
+    label->setText(Q(control.text));
     return label;
 }
 
@@ -37,7 +39,7 @@ QWidget* MakeIcon(QDialog& dialog, const QRect& pixels) {
 }
 
 QWidget* MakeGroupBox(QDialog& dialog, const DialogControl& control) {
-    auto* group = new QGroupBox(control.text, &dialog);
+    auto* group = new QGroupBox(Q(control.text), &dialog);
     // Only a frame: the controls it surrounds are its siblings and must stay above it.
     group->lower();
     return group;
@@ -48,10 +50,10 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& control, const QRect&
         case ControlKind::DefPushButton:
         case ControlKind::PushButton: return MakeButton(dialog, control);
         case ControlKind::LeftText: return MakeLabel(dialog, control);
-        case ControlKind::Edit: return new QLineEdit(control.text, &dialog);
+        case ControlKind::Edit: return new QLineEdit(Q(control.text), &dialog);
         case ControlKind::GroupBox: return MakeGroupBox(dialog, control);
-        case ControlKind::AutoCheckBox: return new QCheckBox(control.text, &dialog);
-        case ControlKind::AutoRadioButton: return new QRadioButton(control.text, &dialog);
+        case ControlKind::AutoCheckBox: return new QCheckBox(Q(control.text), &dialog);
+        case ControlKind::AutoRadioButton: return new QRadioButton(Q(control.text), &dialog);
         case ControlKind::Icon: return MakeIcon(dialog, pixels);
     }
     return nullptr;
@@ -68,14 +70,15 @@ void SetWindowFrame(QDialog& dialog, bool appWindow) {
 
 std::vector<QWidget*> CreateDialogControls(QDialog& dialog, const DialogTemplate& tmpl) {
     SetWindowFrame(dialog, tmpl.appWindow);
-    dialog.setWindowTitle(tmpl.caption);
+    dialog.setWindowTitle(Q(tmpl.caption));
     dialog.setFont(DialogFont());
     const DialogBaseUnits units = BaseUnitsOf(dialog.font());
-    dialog.setFixedSize(MapDialogSize(tmpl.size.width(), tmpl.size.height(), units));
+    dialog.setFixedSize(MapDialogSize(tmpl.width, tmpl.height, units));
 
     std::vector<QWidget*> controls;
     for (const DialogControl& control : tmpl.controls) {
-        const QRect pixels = MapDialogRect(control.rect, units);
+        const DialogRect& r = control.rect;
+        const QRect pixels = MapDialogRect(QRect(r.x, r.y, r.width, r.height), units);
         QWidget* widget = MakeControl(dialog, control, pixels);
         widget->setGeometry(pixels);
         widget->setProperty(kControlIdProperty, control.id);

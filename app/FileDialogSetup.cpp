@@ -13,14 +13,22 @@ void SetChineseLabels(QFileDialog& dialog, bool isSave) {
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
 }
 
+QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Qt wants the bare suffix where Windows takes the pattern "*.txt".
+QString BareSuffix(std::u16string_view extension) {
+    if (extension.starts_with(u"*.")) extension.remove_prefix(2);
+    return Q(extension);
+}
+
 }  // namespace
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup) {
-    dialog.setWindowTitle(setup.title);
+    dialog.setWindowTitle(Q(setup.title));
     dialog.setAcceptMode(setup.isSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilter(setup.filter);
-    dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setNameFilter(Q(setup.filterLabel));
+    dialog.setDefaultSuffix(BareSuffix(setup.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
     SetChineseLabels(dialog, setup.isSave);
 }

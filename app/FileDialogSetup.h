@@ -1,21 +1,14 @@
 #pragma once
-// What a file dialog is asked to be, as plain data, and the Qt dialog made to match it.
+// The Qt file dialog made to match a file dialog's setup (frontend/FileSelection.h).
 
 #include <QString>
 
 #include <optional>
 
+#include "frontend/FileSelection.h"
+
 class QFileDialog;
 class QWidget;
-
-struct FileDialogSetup {
-    bool isSave = false;        // a save dialog, else an open dialog
-    QString title;
-    QString filter;             // one entry: its label with the pattern in parentheses
-    QString defaultSuffix;      // added by the dialog to a name typed without one; empty: none
-    bool fileMustExist = false;
-    bool confirmOverwrite = false;
-};
 
 // Sets up a dialog as described, its labels and buttons in Chinese.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -34,13 +33,10 @@ void CPlainleafDlg::OnBrowseEpub() {
 void CPlainleafDlg::TakeBook(const QString& path) {
     // The browse dialog gives full paths; a book named otherwise is made one the same way.
     m_strEpubPath = QFileInfo(path).isAbsolute() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const ChosenBook chosen = ChooseBook(m_strEpubPath.toStdU16String());
     // A book that cannot be opened keeps the current choice; it may still be converted later.
-    QFile book(m_strEpubPath);
-    if (book.open(QIODevice::ReadOnly)) {
-        CheckRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST, ModeButtonForSize(book.size()));
-        book.close();
-    }
-    m_strTxtPath = DeriveTargetPath(m_strEpubPath);
+    if (chosen.modeButton) CheckRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST, *chosen.modeButton);
+    m_strTxtPath = QString::fromStdU16String(chosen.txtPath);
     UpdateData(false);
 }
 

@@ -24,6 +24,11 @@ std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativeP
 // Size of the file in bytes; nothing when it cannot be examined or is not a regular file.
 std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path);
 
+// Size of the file in bytes as seen when it is opened for reading and shared with nobody;
+// nothing when it cannot be opened so (missing, access denied, held open elsewhere) or is not a
+// regular file.
+std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path);
+
 // The file's bytes, at most maxBytes of them from the start; nothing when it cannot be opened
 // or read, or is not a regular file.
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes = UINT64_MAX);

@@ -161,6 +161,14 @@ std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
+    // POSIX has no share modes: a file that opens for reading is open to us alone enough.
+    Fd fd(open(Resolved(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
     Fd fd(open(Resolved(path).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st;

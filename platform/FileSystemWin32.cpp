@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/NativePath.h"
+#include "text/PathText.h"
 #include "text/Utf.h"
 
 namespace {
@@ -193,6 +194,15 @@ std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
+    if (path.empty()) return std::nullopt;
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER size;
+    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
     if (path.empty()) return std::nullopt;
     Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -331,6 +341,9 @@ void ReplacementFile::Discard() {
 
 FileErrorCause ReplacementFile::Open(std::u16string_view path) {
     if (path.empty() || path.back() == u'\\' || path.back() == u'/') return failure_ = FileErrorCause::BadPath;
+    // Through the long-path form a device name or a final dot or space would become a file that
+    // ordinary programs can neither open nor remove; such a name is no place for a result.
+    if (!CanFileSystemHoldName(FileNameOf(path))) return failure_ = FileErrorCause::BadPath;
     target_ = ToWin32Path(path);
     DWORD attributes = AttributesOf(target_);
     hasExisting_ = attributes != INVALID_FILE_ATTRIBUTES;

@@ -21,6 +21,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
   wineserver -w
 fi
+# Windows without a display: the dialog tests make real windows, which Wine's null graphics
+# driver gives them headless. Set before the server below starts the prefix's desktop. A run that
+# shows windows (under Xvfb) uses a prefix of its own.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+wineserver -w
 # One Wine server for the whole run instead of one started and stopped per test program.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -29,9 +34,13 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # wait for it until the test's timeout.
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
+# plainleaf.exe's icon is drawn by the Linux build's icon tool (Qt does not run in the cross build).
+if [ -f "$linux_build/build.ninja" ]; then
+  cmake --build "$linux_build" --target plainleaf_draw_icon
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DPLAINLEAF_DEPS_PREFIX="$build/deps/prefix" \
-  -DPLAINLEAF_BUILD_APP=OFF
+  -DPLAINLEAF_BUILD_APP=OFF -DPLAINLEAF_HOST_BUILD_DIR="$(cd "$linux_build" 2>/dev/null && pwd || echo "$linux_build")"
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 

@@ -97,7 +97,7 @@ private slots:
         dlg.ClickButton(IDC_BROWSE_EPUB);
         QCOMPARE(dlg.GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST), checkedButton);
         QCOMPARE(dlg.fileDialogs.size(), std::size_t(1));
-        QCOMPARE(dlg.fileDialogs[0].title, QString("选择文件"));
+        QVERIFY(dlg.fileDialogs[0].title == u"选择文件");
     }
 
     void unopenableBookKeepsTheModeButStillGivesTheTarget() {
@@ -204,7 +204,7 @@ private slots:
         dlg.fileDialogAnswer = QString("/out/chosen name");
         dlg.ClickButton(IDC_BROWSE_TXT);
         QCOMPARE(dlg.fileDialogs.size(), std::size_t(1));
-        QCOMPARE(dlg.fileDialogs[0].title, QString("保存文件"));
+        QVERIFY(dlg.fileDialogs[0].title == u"保存文件");
         QCOMPARE(dlg.m_strTxtPath, QString("/out/chosen name"));
         QCOMPARE(dlg.EditText(IDC_TXT_PATH), QString("/out/chosen name"));
         QCOMPARE(dlg.EditText(IDC_EPUB_PATH), QString("/books/stored.epub"));

@@ -1,0 +1,7 @@
+#include "winapp/DialogServices.h"
+
+#include <shellapi.h>
+
+DialogServices SystemDialogServices() {
+    return {MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ShellExecuteW};
+}
