@@ -62,7 +62,11 @@ set(plainleaf_nsis_defines
     -DPLAINLEAF_OUTFILE=${PLAINLEAF_SETUP}
     -DPLAINLEAF_CLI=${plainleaf_release_dir}/plainleaf-cli.exe)
 if(TARGET plainleaf)
-  list(APPEND plainleaf_nsis_defines -DPLAINLEAF_DIALOG=${plainleaf_release_dir}/plainleaf.exe)
+  # The installer and uninstaller wear the program's icon, drawn for plainleaf.exe by winapp/.
+  get_directory_property(plainleaf_winapp_res DIRECTORY ${PROJECT_SOURCE_DIR}/winapp
+                         DEFINITION PLAINLEAF_RES_DIR)
+  list(APPEND plainleaf_nsis_defines -DPLAINLEAF_DIALOG=${plainleaf_release_dir}/plainleaf.exe
+       -DPLAINLEAF_ICON=${plainleaf_winapp_res}/plainleaf.ico)
 endif()
 # -WX: a warning (a missing file, a mistyped define) fails the build instead of a wrong installer.
 add_custom_command(OUTPUT ${PLAINLEAF_SETUP}

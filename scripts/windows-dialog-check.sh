@@ -4,7 +4,7 @@
 # book whose names have blanks and Chinese characters) is pasted into its box, the target path is
 # typed, Enter converts, and the completion question is answered No; the text the dialog wrote
 # must equal plainleaf-cli.exe's byte for byte. Then the About box through the system menu
-# (Alt+Space, A), a picture of the dialog with the About box in front, Enter and Esc to end, and
+# (Alt+Space, then the menu's last item), a picture of the dialog with the About box in front, Enter and Esc to end, and
 # the program must exit with 0.
 #
 # Usage: scripts/windows-dialog-check.sh [WINDOWS-BUILD-DIR [PICTURE.png]]
@@ -45,7 +45,7 @@ finish() {
   [ -z "$dialog_pid" ] || kill "$dialog_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
-  rm -rf "$work"
+  rm -rf "$work" "${library:-}"
   exit "$code"
 }
 trap finish EXIT
@@ -82,22 +82,25 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # Debian's Wine does not find its own fonts by itself; the prefix's font folder holds them.
 cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-wineserver -p
+wineserver -p 2>/dev/null || true  # (already running after a fresh wineboot)
 
-# --- The book, in a folder and under a name with blanks and Chinese characters; the reference
-# text from the command line with the dialog's initial choices (book information, no chapter
-# titles, speed first).
-windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
-mkdir -p "$work/书 库" "$work/out put"
-book="$work/书 库/红楼梦 第一回.epub"
-cp ../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub "$book"
-target="$work/out put/result one.txt"
-win "$cli" --quiet --book-info --no-chapter-titles --speed "$(windows_path "$book")" "$(windows_path "$work/reference.txt")" \
+# --- The book, in a folder and under a name with blanks and Chinese characters, on the prefix's
+# drive C: as a Windows user keeps books (and as the picture shows them); the reference text from
+# the command line with the dialog's initial choices (book information, no chapter titles, speed
+# first).
+library="$WINEPREFIX/drive_c/电子书 库"
+rm -rf "$library"
+mkdir -p "$library"
+cp ../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub "$library/红楼梦 第一回.epub"
+book_windows='C:\电子书 库\红楼梦 第一回.epub'
+target_windows='C:\电子书 库\Hong Lou Meng 1.txt'
+target="$library/Hong Lou Meng 1.txt"
+win "$cli" --quiet --book-info --no-chapter-titles --speed "$book_windows" "Z:${work//\//\\}\\reference.txt" \
   || die "plainleaf-cli.exe failed on the book"
 
 # --- The dialog.
 find_window() {  # caption as a regular expression; the first match within 60 seconds
-  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
 }
 keys() {  # window, then xdotool key names
   local window=$1
@@ -114,9 +117,10 @@ echo "dialog open (window $main)"
 
 # The focus starts on "转换"; Tab, Tab reach the source box. Its path goes in through the
 # clipboard (xdotool cannot type Chinese into Wine), the target path is typed.
-printf '%s' "$(windows_path "$book")" | xclip -selection clipboard
+printf '%s' "$book_windows" | xclip -selection clipboard
+sleep 1  # for Wine's clipboard to learn of the new owner
 keys "$main" Tab Tab ctrl+v Tab
-xdotool type --delay 40 "$(windows_path "$target")"
+xdotool type --delay 40 "$target_windows"
 keys "$main" Return
 question=$(find_window '^格式转换完成！$')
 [ -n "$question" ] || die "no completion question after Enter"
@@ -126,29 +130,32 @@ echo "converted: the dialog's text equals plainleaf-cli.exe's ($(stat -c %s "$ta
 keys "$question" n
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^格式转换完成！$' >/dev/null 2>&1 || break; sleep 0.2; done
 ! xdotool search --onlyvisible --name '^格式转换完成！$' >/dev/null 2>&1 || die "the completion question stayed after No"
+sleep 0.5
+capture() { xwd -id "$1" -silent | xwdtopnm 2>/dev/null; }
+capture "$main" >"$work/main.ppm"
 
 # The About box from the system menu, in front of the dialog; then the picture.
+# The menu holds the keyboard once open, so the next keys go to it with no focus change between.
+# Our item is the menu's last; Up from the top reaches it. (Its mnemonic A would do on Windows;
+# Wine's system menu has an "About Wine" of its own with the same letter, ahead of ours.)
 keys "$main" alt+space
 sleep 1
-keys "$main" a
+xdotool key --delay 300 Up Return
 about=$(find_window '^关于 Plainleaf$')
-[ -n "$about" ] || die "no About box after Alt+Space, A"
+[ -n "$about" ] || die "no About box from the system menu"
 sleep 1
-# Both windows and a margin around them, as one picture.
-eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/main_/')"
-eval "$(xdotool getwindowgeometry --shell "$about" | sed 's/^/about_/')"
-# shellcheck disable=SC2154  # main_X etc. come from the geometry above
-{
-  left=$((main_X < about_X ? main_X : about_X))
-  top=$((main_Y < about_Y ? main_Y : about_Y))
-  right=$((main_X + main_WIDTH > about_X + about_WIDTH ? main_X + main_WIDTH : about_X + about_WIDTH))
-  bottom=$((main_Y + main_HEIGHT > about_Y + about_HEIGHT ? main_Y + main_HEIGHT : about_Y + about_HEIGHT))
-}
-margin=12
-left=$((left > margin ? left - margin : 0)) top=$((top > margin ? top - margin : 0))
+# The picture: each window as it draws itself (a capture of the whole screen misses the windows
+# that Wine opens later, which it leaves black): the dialog as the conversion left it, and the
+# About box beside it, on a desktop-coloured margin.
+capture "$about" >"$work/about.ppm"
+read -r main_width main_height < <(pamfile -size "$work/main.ppm")
+read -r about_width about_height < <(pamfile -size "$work/about.ppm")
+margin=16
+height=$(( (main_height > about_height ? main_height : about_height) + 2 * margin ))
 mkdir -p "$(dirname "$picture")"
-xwd -root -silent | xwdtopnm 2>/dev/null \
-  | pamcut -left "$left" -top "$top" -width $((right - left + margin)) -height $((bottom - top + margin)) \
+ppmmake '#3a6ea5' $((main_width + about_width + 3 * margin)) "$height" \
+  | pnmpaste "$work/main.ppm" "$margin" "$margin" \
+  | pnmpaste "$work/about.ppm" $((main_width + 2 * margin)) "$margin" \
   | pnmtopng -compression 9 >"$picture.part"
 mv "$picture.part" "$picture"
 echo "picture: $picture"

@@ -2,7 +2,8 @@
 ;
 ; Built by the cross build (target plainleaf_installer), which passes
 ;   /DPLAINLEAF_VERSION=1.0.0 /DPLAINLEAF_PUBLISHER=... /DPLAINLEAF_OUTFILE=...
-;   /DPLAINLEAF_CLI=path/plainleaf-cli.exe [/DPLAINLEAF_DIALOG=path/plainleaf.exe]
+;   /DPLAINLEAF_CLI=path/plainleaf-cli.exe
+;   [/DPLAINLEAF_DIALOG=path/plainleaf.exe /DPLAINLEAF_ICON=path/plainleaf.ico]
 ;
 ; Everything it writes lives below the user's own profile: the programs in
 ; %LOCALAPPDATA%\Programs\Plainleaf, the Start-menu shortcut, the entry of Windows' list of
@@ -57,6 +58,10 @@ VIAddVersionKey /LANG=0 "CompanyName" "${PLAINLEAF_PUBLISHER}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "${PLAINLEAF_PUBLISHER}"
 
 !define MUI_ABORTWARNING
+!ifdef PLAINLEAF_ICON
+  !define MUI_ICON "${PLAINLEAF_ICON}"
+  !define MUI_UNICON "${PLAINLEAF_ICON}"
+!endif
 !ifdef PLAINLEAF_DIALOG
   !define MUI_FINISHPAGE_RUN "$INSTDIR\plainleaf.exe"
 !endif

@@ -37,7 +37,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   timeout 300 wineboot --init >/dev/null 2>&1
 fi
 # One server for the whole test (stopped on the way out) instead of one started per Wine call.
-wineserver -p
+wineserver -p 2>/dev/null || true  # (already running after a fresh wineboot)
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
