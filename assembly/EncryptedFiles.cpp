@@ -36,10 +36,10 @@ EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) 
     while (cursor.FindElementInNamespace(u"EncryptedData", kXmlEncryption)) {
         std::u16string uri = CipherUri(cursor);
         // Member paths are relative to the root of the container.
-        if (!uri.empty()) files_.insert(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri)))));
+        if (!uri.empty()) files_.insert(NativePathKey(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri))))));
     }
 }
 
 bool EncryptedFiles::Contains(std::u16string_view path) const {
-    return !files_.empty() && files_.count(ResolveNativePath(ToNativePath(path))) > 0;
+    return !files_.empty() && files_.count(NativePathKey(ResolveNativePath(ToNativePath(path)))) > 0;
 }

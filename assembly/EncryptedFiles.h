@@ -18,5 +18,5 @@ public:
     bool empty() const { return files_.empty(); }
 
 private:
-    std::set<std::string> files_;  // as the file system names them
+    std::set<std::string> files_;  // NativePathKey of each, as the file system names them
 };

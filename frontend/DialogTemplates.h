@@ -33,7 +33,6 @@ struct DialogTemplate {
     int id = 0;
     std::u16string_view caption;
     int width = 0, height = 0;  // of the client area, in dialog units
-    bool visible = false;       // shown as soon as it is made
     bool appWindow = false;     // a taskbar button of its own
     std::u16string_view fontFace = u"MS Shell Dlg";
     int fontPoints = 9;

@@ -20,7 +20,6 @@ FileDialogSetup TxtFileDialogSetup() {
     setup.filterLabel = u"文本文件(*.txt)";
     setup.filterPattern = u"*.txt";
     setup.defaultExtension = u"*.txt";
-    setup.initialNameEmpty = true;
     return setup;
 }
 

@@ -17,7 +17,6 @@ struct FileDialogSetup {
     bool fileMustExist = false;
     bool hideReadOnly = true;
     bool confirmOverwrite = true;  // an open dialog never asks, whatever it is told
-    bool initialNameEmpty = false;  // the name box is cleared rather than left unset
     int maxPathChars = 260;          // room for the chosen path, its NUL included
 };
 

@@ -6,8 +6,10 @@
 
 namespace {
 
+// wchar_t is 32 bits signed on Linux and 16 bits unsigned on Windows: widen before the range test.
 char16_t Mapped(char16_t c, wchar_t to) {
-    return IsSurrogate(c) || to < 0 || to > 0xFFFF ? c : static_cast<char16_t>(to);
+    const long long wide = to;
+    return IsSurrogate(c) || wide < 0 || wide > 0xFFFF ? c : static_cast<char16_t>(to);
 }
 
 }  // namespace

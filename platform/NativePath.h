@@ -26,6 +26,11 @@ std::optional<std::u16string> FromNativePath(std::string_view native);
 // that match nothing are kept as written, so the result may name nothing.
 std::string ResolveNativePath(std::string_view native);
 
+// A native path as a key under which every spelling of one file compares equal: the path itself
+// where letter case tells files apart, the path with its letters upper-cased on Windows. Give it
+// paths that ResolveNativePath or a NativePathResolver gave.
+std::string NativePathKey(std::string_view resolved);
+
 // ResolveNativePath for a run of paths into folders that only this process changes meanwhile (a
 // work folder being filled): each folder is read once and the names made in it are noted, so
 // that filling a folder with n files takes n lookups instead of n readings of the folder.

@@ -92,6 +92,9 @@ std::optional<std::u16string> FromNativePath(std::string_view native) {
 
 std::string ResolveNativePath(std::string_view native) { return ResolveComponents(native, FindNameIgnoringCase); }
 
+// Resolved paths already spell each file one way.
+std::string NativePathKey(std::string_view resolved) { return std::string(resolved); }
+
 std::string NativePathResolver::Resolve(std::string_view native) {
     return ResolveComponents(native, [this](const std::string& folder, std::string_view name) {
         const Names* names = Listing(folder);

@@ -107,6 +107,19 @@ std::string ResolveNativePath(std::string_view native) { return std::string(nati
 
 std::string NativePathResolver::Resolve(std::string_view native) { return std::string(native); }
 
+// The file system's own rule: names compare as their letters upper-cased, whatever the user's locale.
+std::string NativePathKey(std::string_view resolved) {
+    std::u16string wide = Utf8ToUtf16(resolved);
+    if (wide.empty()) return {};
+    std::wstring upper(wide.size(), L'\0');
+    const std::wstring in(wide.begin(), wide.end());
+    const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, in.c_str(), static_cast<int>(in.size()),
+                                upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (n <= 0) return std::string(resolved);
+    upper.resize(static_cast<std::size_t>(n));
+    return Utf16ToUtf8(std::u16string(upper.begin(), upper.end()));
+}
+
 void NativePathResolver::NoteCreated(std::string_view) {}
 
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {

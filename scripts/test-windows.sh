@@ -36,7 +36,7 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 # plainleaf.exe's icon is drawn by the Linux build's icon tool (Qt does not run in the cross build).
 if [ -f "$linux_build/build.ninja" ]; then
-  cmake --build "$linux_build" --target plainleaf_draw_icon
+  cmake --build "$linux_build" --target plainleaf_draw_icon || true
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DPLAINLEAF_DEPS_PREFIX="$build/deps/prefix" \
