@@ -1,17 +1,13 @@
 # The Windows installer and the portable archive, made by the cross build:
 #   Plainleaf-Setup-<version>.exe   (makensis, from res/windows/plainleaf.nsi)
 #   Plainleaf-<version>-portable.zip (the programs and a short readme in one folder)
-# Both land in the build folder beside the programs. The dialog, plainleaf.exe, goes in when its
-# target is part of the build; the command line alone otherwise.
+# Both land in the build folder beside the programs: the dialog (winapp/) and the command line.
 
 set(PLAINLEAF_SETUP ${PROJECT_BINARY_DIR}/Plainleaf-Setup-${PROJECT_VERSION}.exe)
 set(PLAINLEAF_PORTABLE_ZIP ${PROJECT_BINARY_DIR}/Plainleaf-${PROJECT_VERSION}-portable.zip)
-set(plainleaf_windows_programs plainleaf-cli)
-if(TARGET plainleaf)
-  list(APPEND plainleaf_windows_programs plainleaf)
-endif()
+set(plainleaf_windows_programs plainleaf-cli plainleaf)
 
-# What goes out is the programs without their debugging information (a fifth of their size),
+# What goes out is the programs without their debugging information (a tenth of their size),
 # stripped once into a folder of their own for both the installer and the archive.
 set(plainleaf_release_dir ${PROJECT_BINARY_DIR}/release)
 set(plainleaf_release_files)
@@ -56,18 +52,16 @@ if(NOT PLAINLEAF_MAKENSIS)
   return()
 endif()
 set(plainleaf_nsis_script ${CMAKE_SOURCE_DIR}/res/windows/plainleaf.nsi)
+# The installer and uninstaller wear the program's icon, which winapp/ draws for plainleaf.exe.
+get_directory_property(plainleaf_winapp_res DIRECTORY ${PROJECT_SOURCE_DIR}/winapp
+                       DEFINITION PLAINLEAF_RES_DIR)
 set(plainleaf_nsis_defines
     -DPLAINLEAF_VERSION=${PROJECT_VERSION}
     -DPLAINLEAF_PUBLISHER=${CPACK_PACKAGE_VENDOR}
     -DPLAINLEAF_OUTFILE=${PLAINLEAF_SETUP}
-    -DPLAINLEAF_CLI=${plainleaf_release_dir}/plainleaf-cli.exe)
-if(TARGET plainleaf)
-  # The installer and uninstaller wear the program's icon, drawn for plainleaf.exe by winapp/.
-  get_directory_property(plainleaf_winapp_res DIRECTORY ${PROJECT_SOURCE_DIR}/winapp
-                         DEFINITION PLAINLEAF_RES_DIR)
-  list(APPEND plainleaf_nsis_defines -DPLAINLEAF_DIALOG=${plainleaf_release_dir}/plainleaf.exe
-       -DPLAINLEAF_ICON=${plainleaf_winapp_res}/plainleaf.ico)
-endif()
+    -DPLAINLEAF_CLI=${plainleaf_release_dir}/plainleaf-cli.exe
+    -DPLAINLEAF_DIALOG=${plainleaf_release_dir}/plainleaf.exe
+    -DPLAINLEAF_ICON=${plainleaf_winapp_res}/plainleaf.ico)
 # -WX: a warning (a missing file, a mistyped define) fails the build instead of a wrong installer.
 add_custom_command(OUTPUT ${PLAINLEAF_SETUP}
                    COMMAND ${PLAINLEAF_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${plainleaf_nsis_defines}
@@ -79,15 +73,10 @@ add_custom_target(plainleaf_installer ALL DEPENDS ${PLAINLEAF_SETUP})
 
 # Installed and uninstalled silently under Wine, with a prefix of the test's own.
 if(PLAINLEAF_BUILD_TESTS)
-  set(plainleaf_installer_mode cli-only)
-  if(TARGET plainleaf)
-    set(plainleaf_installer_mode with-dialog)
-  endif()
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/installer-test.sh ${PROJECT_VERSION}
                    ${PLAINLEAF_SETUP} ${PLAINLEAF_PORTABLE_ZIP} $<TARGET_FILE:plainleaf-cli>
-                   ${PROJECT_SOURCE_DIR}/../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub
-                   ${plainleaf_installer_mode})
+                   ${PROJECT_SOURCE_DIR}/../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub)
   set_tests_properties(windows_installer PROPERTIES
                        ENVIRONMENT WINEPREFIX=${PROJECT_BINARY_DIR}/wine-setup
                        TIMEOUT 600)

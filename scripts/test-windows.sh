@@ -46,7 +46,5 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 bash scripts/windows-corpus-check.sh "$build" "$linux_build"
 
-# The dialog as a user drives it, on a virtual X display of its own (when the build has it).
-if [ -f "$build/plainleaf.exe" ]; then
-  bash scripts/windows-dialog-check.sh "$build"
-fi
+# The dialog as a user drives it, on a virtual X display of its own.
+bash scripts/windows-dialog-check.sh "$build"

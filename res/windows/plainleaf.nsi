@@ -2,8 +2,8 @@
 ;
 ; Built by the cross build (target plainleaf_installer), which passes
 ;   /DPLAINLEAF_VERSION=1.0.0 /DPLAINLEAF_PUBLISHER=... /DPLAINLEAF_OUTFILE=...
-;   /DPLAINLEAF_CLI=path/plainleaf-cli.exe
-;   [/DPLAINLEAF_DIALOG=path/plainleaf.exe /DPLAINLEAF_ICON=path/plainleaf.ico]
+;   /DPLAINLEAF_CLI=path/plainleaf-cli.exe /DPLAINLEAF_DIALOG=path/plainleaf.exe
+;   /DPLAINLEAF_ICON=path/plainleaf.ico
 ;
 ; Everything it writes lives below the user's own profile: the programs in
 ; %LOCALAPPDATA%\Programs\Plainleaf, the Start-menu shortcut, the entry of Windows' list of
@@ -22,8 +22,8 @@ ManifestSupportedOS all
 !include LogicLib.nsh
 !include Integration.nsh
 
-!ifndef PLAINLEAF_VERSION | PLAINLEAF_CLI | PLAINLEAF_OUTFILE
-  !error "PLAINLEAF_VERSION, PLAINLEAF_CLI and PLAINLEAF_OUTFILE are required"
+!ifndef PLAINLEAF_VERSION | PLAINLEAF_CLI | PLAINLEAF_DIALOG | PLAINLEAF_ICON | PLAINLEAF_OUTFILE
+  !error "PLAINLEAF_VERSION, PLAINLEAF_CLI, PLAINLEAF_DIALOG, PLAINLEAF_ICON and PLAINLEAF_OUTFILE are required"
 !endif
 !ifndef PLAINLEAF_PUBLISHER
   !define PLAINLEAF_PUBLISHER "The Plainleaf developers"
@@ -35,11 +35,6 @@ ManifestSupportedOS all
 !define APPLICATION_KEY "Software\Classes\Applications\plainleaf.exe"
 !define OPEN_WITH_KEY "Software\Classes\.epub\OpenWithProgids"
 !define SHORTCUT "$SMPROGRAMS\Plainleaf.lnk"
-!ifdef PLAINLEAF_DIALOG
-  !define MAIN_PROGRAM "plainleaf.exe"
-!else
-  !define MAIN_PROGRAM "plainleaf-cli.exe"
-!endif
 
 Name "Plainleaf"
 OutFile "${PLAINLEAF_OUTFILE}"
@@ -58,13 +53,9 @@ VIAddVersionKey /LANG=0 "CompanyName" "${PLAINLEAF_PUBLISHER}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "${PLAINLEAF_PUBLISHER}"
 
 !define MUI_ABORTWARNING
-!ifdef PLAINLEAF_ICON
-  !define MUI_ICON "${PLAINLEAF_ICON}"
-  !define MUI_UNICON "${PLAINLEAF_ICON}"
-!endif
-!ifdef PLAINLEAF_DIALOG
-  !define MUI_FINISHPAGE_RUN "$INSTDIR\plainleaf.exe"
-!endif
+!define MUI_ICON "${PLAINLEAF_ICON}"
+!define MUI_UNICON "${PLAINLEAF_ICON}"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\plainleaf.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -78,7 +69,6 @@ Section "Plainleaf" SectionMain
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "/oname=plainleaf-cli.exe" "${PLAINLEAF_CLI}"
-!ifdef PLAINLEAF_DIALOG
   File "/oname=plainleaf.exe" "${PLAINLEAF_DIALOG}"
   CreateShortcut "${SHORTCUT}" "$INSTDIR\plainleaf.exe" "" "$INSTDIR\plainleaf.exe" 0
 
@@ -94,13 +84,12 @@ Section "Plainleaf" SectionMain
   WriteRegStr HKCU "${APPLICATION_KEY}\SupportedTypes" ".epub" ""
   WriteRegStr HKCU "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\plainleaf.exe" "%1"'
   ${NotifyShell_AssocChanged}
-!endif
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Plainleaf"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${PLAINLEAF_VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PLAINLEAF_PUBLISHER}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${MAIN_PROGRAM}",0'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\plainleaf.exe",0'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'

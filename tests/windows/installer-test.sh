@@ -7,22 +7,16 @@
 # blanks and Chinese characters (as many users' profile folders have), for a user whose .epub
 # files belong to another program, whose entries must come through both steps unchanged.
 #
-# Usage: installer-test.sh VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub with-dialog|cli-only
+# Usage: installer-test.sh VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub
 # WINEPREFIX: a prefix for this test alone (made when missing), so that no other test's work
 # folder or registry entry is mistaken for a trace of the installation.
 set -euo pipefail
-[ $# -eq 6 ] || { echo "usage: $0 VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub with-dialog|cli-only" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub" >&2; exit 2; }
 version=$1
 setup=$(realpath "$2")
 zip=$(realpath "$3")
 build_cli=$(realpath "$4")
 book=$(realpath "$5")
-with_dialog=0
-case $6 in
-  with-dialog) with_dialog=1 ;;
-  cli-only) ;;
-  *) echo "the last argument is with-dialog or cli-only" >&2; exit 2 ;;
-esac
 : "${WINEPREFIX:?WINEPREFIX names the test prefix}"
 export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko question, and no menu entry on the host for the shortcut the installer makes.
@@ -116,8 +110,7 @@ clear_traces
 # --- the portable archive: one folder with the programs and the readme ----------------------------
 mkdir "$scratch/portable"
 (cd "$scratch/portable" && cmake -E tar xf "$zip")
-expected_portable="Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/readme.txt"
-[ "$with_dialog" -eq 1 ] && expected_portable="Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/plainleaf.exe Plainleaf-$version/readme.txt"
+expected_portable="Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/plainleaf.exe Plainleaf-$version/readme.txt"
 expect_eq "portable archive" "$(cd "$scratch/portable" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$expected_portable"
 portable=$scratch/portable/Plainleaf-$version
@@ -137,8 +130,7 @@ cp "$book" "$scratch/红楼梦 第一回.epub"
 in_936() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
 
 round() {  # install folder ("" for the default), other EPUB program present (0/1)
-  local dir=$1 other=$2 main=plainleaf-cli.exe
-  [ "$with_dialog" -eq 1 ] && main=plainleaf.exe
+  local dir=$1 other=$2
   echo "--- install into ${dir:-the default folder}$([ "$other" -eq 1 ] && echo ', beside another EPUB program')"
   if [ "$other" -eq 1 ]; then
     win cmd /c "reg add $epub_key /ve /d OtherReader.epub /f & reg add $open_with_key /v OtherReader.epub /t REG_NONE /f" >/dev/null
@@ -159,13 +151,11 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
   unix_dir=$(unix_path "$dir")
 
   # Files: the programs as the portable archive has them, and the uninstaller; nothing else.
-  local expected_files="plainleaf-cli.exe uninstall.exe"
-  [ "$with_dialog" -eq 1 ] && expected_files="plainleaf-cli.exe plainleaf.exe uninstall.exe"
+  local expected_files="plainleaf-cli.exe plainleaf.exe uninstall.exe"
   expect_eq "installed files" "$(cd "$unix_dir" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
     "$expected_files"
   local program
   for program in plainleaf-cli.exe plainleaf.exe; do
-    [ -f "$portable/$program" ] || continue
     cmp -s "$unix_dir/$program" "$portable/$program" || fail "$program differs from the portable archive's"
   done
 
@@ -175,7 +165,7 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
   if has_key "$u"; then
     expect_value "$u" DisplayName REG_SZ Plainleaf
     expect_value "$u" DisplayVersion REG_SZ "$version"
-    expect_value "$u" DisplayIcon REG_SZ "\"$dir\\$main\",0"
+    expect_value "$u" DisplayIcon REG_SZ "\"$dir\\plainleaf.exe\",0"
     expect_value "$u" InstallLocation REG_SZ "$dir"
     expect_value "$u" UninstallString REG_SZ "\"$dir\\uninstall.exe\""
     expect_value "$u" QuietUninstallString REG_SZ "\"$dir\\uninstall.exe\" /S"
@@ -204,24 +194,19 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
   quiet_uninstall=$(value_of "$u" QuietUninstallString)
   quiet_uninstall=${quiet_uninstall#REG_SZ }
 
-  # The shortcut and the "Open with" entries belong to the dialog.
-  if [ "$with_dialog" -eq 1 ]; then
-    if [ -f "$shortcut" ]; then
-      LC_ALL=C grep -qaF -- "$(in_936 "$dir\\plainleaf.exe")" "$shortcut" \
-        || fail "the shortcut does not lead to $dir\\plainleaf.exe"
-    else
-      fail "no Start-menu shortcut"
-    fi
-    local command="\"$dir\\plainleaf.exe\" \"%1\""
-    expect_value "$progid_key\\shell\\open\\command" @default REG_SZ "$command"
-    expect_value "$progid_key\\DefaultIcon" @default REG_SZ "\"$dir\\plainleaf.exe\",0"
-    expect_value "$application_key\\shell\\open\\command" @default REG_SZ "$command"
-    expect_value "$application_key\\SupportedTypes" .epub REG_SZ ""
-    expect_value "$open_with_key" Plainleaf.epub REG_NONE ""
+  # The shortcut and the "Open with" entries, which start the dialog.
+  if [ -f "$shortcut" ]; then
+    LC_ALL=C grep -qaF -- "$(in_936 "$dir\\plainleaf.exe")" "$shortcut" \
+      || fail "the shortcut does not lead to $dir\\plainleaf.exe"
   else
-    [ ! -e "$shortcut" ] || fail "a shortcut without the dialog"
-    ! has_key "$progid_key" && ! has_key "$application_key" || fail "an EPUB association without the dialog"
+    fail "no Start-menu shortcut"
   fi
+  local command="\"$dir\\plainleaf.exe\" \"%1\""
+  expect_value "$progid_key\\shell\\open\\command" @default REG_SZ "$command"
+  expect_value "$progid_key\\DefaultIcon" @default REG_SZ "\"$dir\\plainleaf.exe\",0"
+  expect_value "$application_key\\shell\\open\\command" @default REG_SZ "$command"
+  expect_value "$application_key\\SupportedTypes" .epub REG_SZ ""
+  expect_value "$open_with_key" Plainleaf.epub REG_NONE ""
   # The user's choice of EPUB program stays as it was: none, or the other one.
   if [ "$other" -eq 1 ]; then
     expect_value "$epub_key" @default REG_SZ OtherReader.epub
