@@ -23,8 +23,7 @@ foreach(program IN LISTS plainleaf_windows_programs)
 endforeach()
 
 # The portable archive: one folder named with the version, so that unpacking it beside an older
-# one replaces nothing. Its time stamps are the release date, so the same sources give the same
-# bytes.
+# one replaces nothing. Its files are dated with the release date rather than the build's.
 set(plainleaf_portable_name Plainleaf-${PROJECT_VERSION})
 set(plainleaf_portable_stage ${PROJECT_BINARY_DIR}/portable)
 set(plainleaf_portable_readme ${PROJECT_BINARY_DIR}/portable-readme.txt)
