@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Windows programs with the MinGW-w64 cross compiler and runs the test suite under
-# Wine, headless; then converts every corpus book with plainleaf-cli.exe under Wine and compares
-# the bytes with the Linux build's output in both modes.
+# Builds the Windows programs, their installer and portable archive with the MinGW-w64 cross
+# compiler and NSIS, and runs the test suite under Wine, headless (the installer's test among it);
+# then converts every corpus book with plainleaf-cli.exe under Wine and compares the bytes with
+# the Linux build's output in both modes; then drives the dialog end to end on a virtual display.
 # Usage: scripts/test-windows.sh [WINDOWS-BUILD-DIR [LINUX-BUILD-DIR]]  (default build-win, build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,3 +45,6 @@ cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 bash scripts/windows-corpus-check.sh "$build" "$linux_build"
+
+# The dialog as a user drives it, on a virtual X display of its own.
+bash scripts/windows-dialog-check.sh "$build"
