@@ -1,6 +1,7 @@
 #include "winapp/AboutDlg.h"
 
 #include "frontend/ResourceIds.h"
+#include "winapp/CenterWindow.h"
 
 INT_PTR CAboutDlg::DoModal(HWND owner) {
     return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, DialogProc, 0);
@@ -8,7 +9,10 @@ INT_PTR CAboutDlg::DoModal(HWND owner) {
 
 INT_PTR CALLBACK CAboutDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG: return TRUE;  // the focus goes to "确定"
+        case WM_INITDIALOG:
+            // No place of its own in the template: over the dialog that opened it.
+            CenterWindow(hwnd, GetWindow(hwnd, GW_OWNER));
+            return TRUE;  // the focus goes to "确定"
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                 EndDialog(hwnd, LOWORD(wParam));

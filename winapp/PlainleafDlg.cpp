@@ -2,6 +2,7 @@
 
 #include "frontend/ResourceIds.h"
 #include "winapp/AboutDlg.h"
+#include "winapp/CenterWindow.h"
 #include "winapp/WideText.h"
 
 CPlainleafDlg::CPlainleafDlg(DialogServices services, HINSTANCE instance)
@@ -42,7 +43,7 @@ INT_PTR CPlainleafDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         case WM_INITDIALOG: {
             const BOOL focusFirst = OnInitDialog();
             // The template gives no place of its own: the dialog opens centred.
-            CenterOnWorkArea();
+            CenterWindow(m_hWnd, nullptr);
             return focusFirst;
         }
         case WM_SYSCOMMAND: return OnSysCommand(static_cast<UINT>(wParam));
@@ -128,19 +129,6 @@ void CPlainleafDlg::AppendAboutItem() {
     const std::wstring item(text, static_cast<std::size_t>(length));
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, item.c_str());
-}
-
-void CPlainleafDlg::CenterOnWorkArea() {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    RECT window;
-    if (!GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor) || !GetWindowRect(m_hWnd, &window))
-        return;
-    const RECT& area = monitor.rcWork;
-    const int width = window.right - window.left, height = window.bottom - window.top;
-    const int x = area.left + (area.right - area.left - width) / 2;
-    const int y = area.top + (area.bottom - area.top - height) / 2;
-    SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CPlainleafDlg::OnSysCommand(UINT id) {

@@ -55,7 +55,6 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnCommand(WORD id, WORD notification);
     void AppendAboutItem();
-    void CenterOnWorkArea();
     void TakeBook(const ChosenBook& book);
     std::optional<std::u16string> RunFileDialog(const FileDialogSetup& setup);
 

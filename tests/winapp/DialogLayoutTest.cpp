@@ -250,6 +250,11 @@ TEST(Win32AboutBox, OpensForWindowCommands0x10To0x1FOnlyAndIsTemplate100) {
         EXPECT_EQ(WindowText(GetDlgItem(about, IDOK)), L"确定");
         EXPECT_EQ(GetFocus(), GetDlgItem(about, IDOK));
         ExpectMatchesTemplate(about, AboutDialogTemplate());
+        RECT box, owner;
+        GetWindowRect(about, &box);
+        GetWindowRect(dialog.hwnd(), &owner);
+        EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1) << "centred over the dialog";
+        EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1) << "centred over the dialog";
     });
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(IsWindowEnabled(dialog.hwnd()));
