@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <new>
 #include <optional>
@@ -205,8 +206,7 @@ struct ExtractionGivenUp {};
 
 // The book's text written while the archive is still being unpacked: the package document is
 // read as soon as its files are final, and each chapter is converted as soon as its file is. It
-// runs on a thread of its own beside the extraction and writes to the sink in reading order as
-// usual. Whether its work stands is decided once the extraction is over, by comparing what it
+// runs beside the extraction and writes to the sink in reading order as usual. Whether its work stands is decided once the extraction is over, by comparing what it
 // found (the head, the chapter files) with what the finished folder gives.
 class EarlyRun {
 public:
@@ -288,28 +288,45 @@ private:
     std::vector<std::u16string> paths_;
 };
 
-// Runs the early run beside the calling thread; stops and joins it on every way out.
-class EarlyThread {
+// Unpacks the book on a thread of its own while the calling thread converts what is unpacked
+// meanwhile. (The extraction switches the process's current folder for its duration; nothing
+// on the other threads uses a relative path.) Without a thread it unpacks on the calling one.
+class ExtractionThread {
 public:
-    EarlyThread(EarlyRun& run, ExtractionProgress& progress) : progress_(progress) {
+    ExtractionThread(EpubBook& book, ExtractionProgress& progress) {
         try {
-            thread_ = std::thread([&run] { run.Run(); });
+            thread_ = std::thread([this, &book, &progress] { Extract(book, progress); });
         } catch (const std::system_error&) {
-            // Without a thread of its own the book is simply converted after the extraction.
+            Extract(book, progress);
         }
     }
-    ~EarlyThread() {
-        progress_.Abandon();
+    ~ExtractionThread() { Join(); }
+    ExtractionThread(const ExtractionThread&) = delete;
+    ExtractionThread& operator=(const ExtractionThread&) = delete;
+
+    // Whether the book was prepared; a failure of the extraction is passed on here.
+    bool Prepared() {
         Join();
+        if (error_) std::rethrow_exception(error_);
+        return prepared_;
     }
-    EarlyThread(const EarlyThread&) = delete;
-    EarlyThread& operator=(const EarlyThread&) = delete;
+
+private:
+    void Extract(EpubBook& book, ExtractionProgress& progress) {
+        try {
+            prepared_ = PrepareBook(book, progress);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        // An archive that never opened, or a book without package document: nothing to wait for.
+        if (!prepared_) progress.Abandon();
+    }
     void Join() {
         if (thread_.joinable()) thread_.join();
     }
 
-private:
-    ExtractionProgress& progress_;
+    bool prepared_ = false;
+    std::exception_ptr error_;
     std::thread thread_;
 };
 
@@ -335,9 +352,10 @@ bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, st
     EarlyRun early(withBookInfo, withChapterTitles, maxUnits, mode, workers, sink, progress);
     bool prepared;
     {
-        EarlyThread thread(early, progress);
-        prepared = PrepareBook(book, progress);
-        if (prepared) thread.Join();  // the early run finishes its book, or gives up
+        // The early run's memory is the calling thread's, which goes on to use it again.
+        ExtractionThread extraction(book, progress);
+        early.Run();  // until its book is written, or it gives up
+        prepared = extraction.Prepared();
     }
     if (!prepared) {
         if (early.Wrote()) sink.Rewind();

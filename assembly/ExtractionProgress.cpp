@@ -65,11 +65,16 @@ void ExtractionProgress::Started(const std::u16string& workFolder, const std::ve
 }
 
 void ExtractionProgress::Progressed(std::int32_t done) {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         done_ = done;
+        // Most members are waited for by no one: waking every waiter after each would cost more
+        // than the waiting saves.
+        wake = done_ >= wakeAt_;
+        if (wake) wakeAt_ = INT32_MAX;
     }
-    changed_.notify_all();
+    if (wake) changed_.notify_all();
 }
 
 void ExtractionProgress::Ended(bool complete) {
@@ -98,7 +103,10 @@ std::optional<std::u16string> ExtractionProgress::WaitUntilStarted() {
 
 bool ExtractionProgress::WaitFor(std::int32_t position) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return abandoned_ || ended_ || (!finalOnlyAtEnd_ && done_ >= position); });
+    while (!(abandoned_ || ended_ || (!finalOnlyAtEnd_ && done_ >= position))) {
+        wakeAt_ = std::min(wakeAt_, position);
+        changed_.wait(lock);
+    }
     return !abandoned_ && (complete_ || !ended_);
 }
 

@@ -52,6 +52,7 @@ private:
     std::unordered_map<std::u16string, Writes> writes_;
     std::int32_t packageFilesEnd_ = 0;  // position after the last member that may be a package file
     std::int32_t done_ = 0;
+    std::int32_t wakeAt_ = INT32_MAX;  // the least position that a waiter waits for
     bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
     bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see
 };

@@ -45,14 +45,7 @@ Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes, co
     if (!reader) return Extraction::NotAnArchive;
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
-    if (watcher) {
-        // Reading a member's description again gives the same answer, so the list is what the
-        // loop below will meet.
-        std::vector<ArchiveItem> members;
-        for (std::int32_t i = 0; i < countItem.index; ++i)
-            if (ArchiveItem item; GetArchiveItem(reader.get(), i, item)) members.push_back(std::move(item));
-        watcher->Started(folder, members);
-    }
+    if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     for (std::int32_t i = 0; i < countItem.index; ++i) {
         ArchiveItem item;
         if (!GetArchiveItem(reader.get(), i, item)) continue;

@@ -17,8 +17,8 @@ struct EpubBook;
 class ExtractionWatcher {
 public:
     virtual ~ExtractionWatcher() = default;
-    // Before the first member is written: the work folder, and the members that can be read, in
-    // the order in which they will be written.
+    // Before the first member is written: the work folder, and the members in the order in
+    // which they will be written (with those that will be refused, which may be among them).
     virtual void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) = 0;
     // Every member before position `done` of the archive has been written as far as it could be.
     virtual void Progressed(std::int32_t done) = 0;
