@@ -42,9 +42,24 @@ std::optional<std::u16string> ExtractionKey(std::u16string_view relative) {
     return key;
 }
 
+bool ExtractionProgress::Follows(std::int32_t members, std::uint64_t archiveBytes) {
+    // Members that are tiny even packed are not worth listing to learn their sizes.
+    return archiveBytes >= kMinAverageMemberBytes / 8 * static_cast<std::uint64_t>(std::max(members, 0));
+}
+
 void ExtractionProgress::Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) {
     std::lock_guard lock(mutex_);
     folder_ = workFolder;
+    started_ = true;
+    changed_.notify_all();
+    std::uint64_t bytes = 0;
+    for (const ArchiveItem& member : members) bytes += member.uncompressedSize;
+    // Files this small are written faster than anyone can be told of them: following them one by
+    // one would cost more than reading them afterwards.
+    if (bytes < kMinAverageMemberBytes * members.size()) {
+        abandoned_ = true;
+        return;
+    }
     for (const ArchiveItem& member : members) {
         std::optional<std::u16string> key = ExtractionKey(member.name);
         if (!key) continue;  // never written
@@ -60,8 +75,6 @@ void ExtractionProgress::Started(const std::u16string& workFolder, const std::ve
             folder.last = std::max(folder.last, member.index);
         }
     }
-    started_ = true;
-    changed_.notify_all();
 }
 
 void ExtractionProgress::Progressed(std::int32_t done) {

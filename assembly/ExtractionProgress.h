@@ -19,12 +19,17 @@
 // that a file taken as final is never written again.
 class ExtractionProgress : public ExtractionWatcher {
 public:
+    // Members that hold fewer bytes than this on average are not followed: every wait then gives
+    // false at once, as after Abandon.
+    static constexpr std::uint64_t kMinAverageMemberBytes = 8 * 1024;
+
+    bool Follows(std::int32_t members, std::uint64_t archiveBytes) override;
     void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) override;
     void Progressed(std::int32_t done) override;
     void Ended(bool complete) override;
 
-    // Waits for the extraction to start; its work folder, or nothing when it never starts or
-    // is given up.
+    // Waits for the extraction to start; its work folder, or nothing when it never starts, is
+    // given up, or is not followed.
     std::optional<std::u16string> WaitUntilStarted();
     // Waits until the package document, the navigation file and the container's files are
     // final, wherever they lie. False when the extraction is given up meanwhile.

@@ -45,6 +45,7 @@ Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes, co
     if (!reader) return Extraction::NotAnArchive;
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
+    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath).value_or(0))) watcher = nullptr;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     for (std::int32_t i = 0; i < countItem.index; ++i) {
         ArchiveItem item;

@@ -17,6 +17,9 @@ struct EpubBook;
 class ExtractionWatcher {
 public:
     virtual ~ExtractionWatcher() = default;
+    // Whether to follow an archive of this many members and bytes at all; when not, nothing
+    // else is called but Ended.
+    virtual bool Follows(std::int32_t /*members*/, std::uint64_t /*archiveBytes*/) { return true; }
     // Before the first member is written: the work folder, and the members in the order in
     // which they will be written (with those that will be refused, which may be among them).
     virtual void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) = 0;

@@ -19,7 +19,7 @@ TEST(ExtractionKey, MatchesWhatAFileSystemMayTakeForTheSameFile) {
     EXPECT_EQ(ExtractionKey(u"a/../../b"), std::nullopt);
 }
 
-ArchiveItem Member(std::int32_t index, std::u16string name, std::uint64_t size = 0) {
+ArchiveItem Member(std::int32_t index, std::u16string name, std::uint64_t size = 64 * 1024) {
     ArchiveItem item;
     item.index = index;
     item.name = std::move(name);
@@ -33,10 +33,10 @@ bool StillWaiting(std::future<bool>& wait) { return wait.wait_for(std::chrono::m
 TEST(ExtractionProgress, TakesAFileAsFinalOnlyOnceItsLastWriterIsDone) {
     ExtractionProgress progress;
     const std::u16string folder = u"/scratch/Novel";
-    progress.Started(folder, {Member(0, u"mimetype"), Member(1, u"OEBPS/content.opf"), Member(2, u"OEBPS/a.xhtml", 10),
-                              Member(3, u"oebps/A.XHTML", 20), Member(4, u"OEBPS/b.xhtml/inner")});
+    progress.Started(folder, {Member(0, u"mimetype"), Member(1, u"OEBPS/content.opf"), Member(2, u"OEBPS/a.xhtml", 10'000),
+                              Member(3, u"oebps/A.XHTML", 20'000), Member(4, u"OEBPS/b.xhtml/inner")});
     EXPECT_EQ(progress.WaitUntilStarted(), folder);
-    EXPECT_EQ(progress.MemberSize(folder + u"/OEBPS/a.xhtml"), 20u);
+    EXPECT_EQ(progress.MemberSize(folder + u"/OEBPS/a.xhtml"), 20'000u);
     progress.Progressed(3);
     EXPECT_TRUE(progress.WaitForPackageFiles());
     EXPECT_TRUE(progress.WaitUntilFinal(folder + u"/OEBPS/missing.xhtml"));
@@ -69,6 +69,16 @@ TEST(ExtractionProgress, GivesUpEveryWaitWhenTheExtractionDoes) {
     ExtractionProgress never;
     never.Abandon();
     EXPECT_EQ(never.WaitUntilStarted(), std::nullopt) << "an archive that never opened";
+}
+
+// Thousands of tiny files are read faster afterwards than followed one by one.
+TEST(ExtractionProgress, DoesNotFollowMembersThatAreTinyOnAverage) {
+    ExtractionProgress progress;
+    EXPECT_FALSE(progress.Follows(50'000, 17'000'000)) << "not even listed";
+    EXPECT_TRUE(progress.Follows(445, 47'000'000));
+    progress.Started(u"/w", {Member(0, u"a.opf", 100), Member(1, u"c.xhtml", 1000), Member(2, u"d.xhtml", 1000)});
+    EXPECT_EQ(progress.WaitUntilStarted(), std::nullopt);
+    EXPECT_FALSE(progress.WaitForPackageFiles());
 }
 
 }  // namespace
