@@ -21,8 +21,8 @@ inline constexpr std::uint64_t kMaxChapterBytesAhead = 32u << 20;
 // before it are done. At most 2 x workers texts are converted ahead of the one delivered last,
 // and, when sizes holds a size for each chapter, no chapter is begun ahead of the next to
 // deliver while those begun and not yet delivered would then hold more than
-// kMaxChapterBytesAhead; that bounds the memory to a few chapters. convert must use no mutable state that another call
-// of it may touch. An exception from convert or deliver ends the work: the threads are stopped
+// kMaxChapterBytesAhead; that bounds the memory to a few chapters. convert must use no mutable
+// state that another call of it may touch. An exception from convert or deliver ends the work: the threads are stopped
 // and joined, and the exception (the first by index, for convert) reaches the caller. With one
 // worker or fewer than two chapters everything runs on the calling thread.
 void ConvertChaptersInOrder(std::size_t count, unsigned workers,
