@@ -18,16 +18,22 @@ public:
     std::size_t Units() const { return units_; }
     // Room for the text to come, as far as it can be known beforehand; a hint only.
     virtual void Expect(std::size_t /*units*/) {}
+    // Forgets every piece: the text starts again from nothing.
+    void Rewind() {
+        units_ = 0;
+        Restart();
+    }
 
 private:
     virtual void Take(std::u16string_view piece) = 0;
+    virtual void Restart() = 0;
     std::size_t units_ = 0;
 };
 
 // Prepares the book and hands its text to sink: the information and title blocks when asked
 // for, then every spine chapter with its separator. False when the book gives no text after all
 // (not prepared, no chapter with more than white space, or more than maxUnits units), whatever
-// the sink was given by then. Chapters are converted side by side in the ConversionMode current at the
-// call.
+// the sink was given by then. Chapters are converted side by side on ChapterWorkerCount(workers)
+// threads in the ConversionMode current at the call, from the moment their files are unpacked.
 bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
-                   BookTextSink& sink);
+                   BookTextSink& sink, unsigned workers = 0);

@@ -20,9 +20,9 @@ struct Slot {
 // ring of finished texts between them. Guarded by mutex.
 class OrderedWork {
 public:
-    OrderedWork(std::size_t count, std::size_t window,
+    OrderedWork(std::size_t count, std::size_t window, std::span<const std::uint64_t> sizes,
                 const std::function<std::u16string(std::size_t)>& convert)
-        : count_(count), window_(window), slots_(window), convert_(convert) {}
+        : count_(count), window_(window), sizes_(sizes), slots_(window), convert_(convert) {}
 
     // A worker's life: claim the next chapter while the window allows, convert it, file it.
     void Work() {
@@ -30,9 +30,10 @@ public:
             std::size_t i;
             {
                 std::unique_lock lock(mutex_);
-                roomFreed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < delivered_ + window_; });
+                roomFreed_.wait(lock, [&] { return stop_ || next_ >= count_ || HasRoom(); });
                 if (stop_ || next_ >= count_) return;
                 i = next_++;
+                bytesAhead_ += Size(i);
             }
             Slot slot;
             try {
@@ -58,6 +59,7 @@ public:
             slot = std::move(slots_[i % window_]);
             slots_[i % window_] = Slot{};
             delivered_ = i + 1;
+            bytesAhead_ -= Size(i);
         }
         roomFreed_.notify_all();
         if (slot.error) std::rethrow_exception(slot.error);
@@ -73,12 +75,22 @@ public:
     }
 
 private:
+    std::uint64_t Size(std::size_t i) const { return i < sizes_.size() ? sizes_[i] : 0; }
+
+    // Whether chapter next_ may be begun now. The next to deliver always may: everything waits for it.
+    bool HasRoom() const {
+        if (next_ >= delivered_ + window_) return false;
+        return next_ == delivered_ || bytesAhead_ + Size(next_) <= kMaxChapterBytesAhead;
+    }
+
     const std::size_t count_, window_;
+    const std::span<const std::uint64_t> sizes_;
     std::vector<Slot> slots_;
     const std::function<std::u16string(std::size_t)>& convert_;
     std::mutex mutex_;
     std::condition_variable roomFreed_, textDone_;
     std::size_t next_ = 0, delivered_ = 0;
+    std::uint64_t bytesAhead_ = 0;  // sizes of the chapters begun and not yet delivered
     bool stop_ = false;
 };
 
@@ -109,13 +121,16 @@ private:
 
 }  // namespace
 
-unsigned ChapterWorkerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned ChapterWorkerCount(unsigned wanted) {
+    return std::clamp(wanted ? wanted : std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 void ConvertChaptersInOrder(std::size_t count, unsigned workers,
                             const std::function<std::u16string(std::size_t)>& convert,
-                            const std::function<void(std::size_t, std::u16string&&)>& deliver) {
+                            const std::function<void(std::size_t, std::u16string&&)>& deliver,
+                            std::span<const std::uint64_t> sizes) {
     if (workers > 1 && count > 1) {
-        OrderedWork work(count, 2 * std::size_t{workers}, convert);
+        OrderedWork work(count, 2 * std::size_t{workers}, sizes, convert);
         WorkerThreads threads(work);
         if (threads.Start(workers) > 0) {
             for (std::size_t i = 0; i < count; ++i) deliver(i, work.Take(i));

@@ -2,25 +2,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "assembly/BookText.h"
 #include "assembly/ChapterPath.h"
 #include "assembly/ChapterWorkers.h"
 #include "assembly/EncryptedFiles.h"
+#include "assembly/ExtractionProgress.h"
 #include "assembly/NavDocumentTitles.h"
 #include "assembly/NavigationTitles.h"
 #include "assembly/PackageDocument.h"
 #include "assembly/SpineItems.h"
 #include "book/EpubBook.h"
+#include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
-#include "chapter/MarkupToText.h"
-#include "chapter/ReadChapterText.h"
+#include "chapter/ChapterFileToText.h"
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -71,36 +78,56 @@ bool IsBlankText(std::u16string_view text) {
     return text.find_first_not_of(u" \t\r\n\u00A0\u3000") == std::u16string_view::npos;
 }
 
+// The href of the item that gives each spine entry's text, in reading order; empty for an entry
+// that keeps its place but gives only its separator (a picture, a font or a sound in the spine).
+// Entries that match no item, or an item without href, are left out.
+std::vector<std::u16string> ListChapterHrefs(const EpubBook& book) {
+    ManifestLookup lookup(book.manifestIds);
+    SpineItems items(book);
+    std::vector<std::u16string> hrefs;
+    for (const std::u16string& idref : book.spineIdrefs) {
+        std::size_t k = lookup.Find(idref);
+        if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
+        std::size_t source = items.TextItem(k);
+        hrefs.push_back(source == SpineItems::kBinary ? std::u16string() : book.manifestHrefs[source]);
+    }
+    return hrefs;
+}
+
+// The chapter file of an href; empty when there is none to read: no href, a file that is
+// missing, or one that is encrypted.
+std::u16string ChapterFile(const EpubBook& book, const std::u16string& href, NativePathResolver& names,
+                           const EncryptedFiles& encrypted) {
+    if (href.empty()) return {};
+    std::u16string path = ResolveChapterPath(book, href, names);
+    if (!path.empty() && encrypted.Contains(path)) path.clear();
+    return path;
+}
+
 // The chapter file of each spine entry, in reading order, found before any is converted (so
 // that the threads converting them share nothing but this list). An empty path stands for an
-// entry that keeps its place but gives only its separator: a picture, a font or a sound in the
-// spine, a file that is missing, or one that is encrypted.
+// entry that keeps its place but gives only its separator.
 struct ChapterPlan {
     std::vector<std::u16string> paths;
-    bool anyFile = false;         // whether any path is left to read
-    std::uint64_t fileBytes = 0;  // the files' sizes, which bound their text
+    std::vector<std::uint64_t> sizes;  // each file's size, a measure of the memory its conversion takes
+    bool anyFile = false;              // whether any path is left to read
+    std::uint64_t fileBytes = 0;       // the files' sizes, which bound their text
 };
 
 ChapterPlan PlanChapters(const EpubBook& book) {
     NativePathResolver names;  // nothing changes the work folder while the chapters are read
     EncryptedFiles encrypted(book, names);
-    ManifestLookup lookup(book.manifestIds);
-    SpineItems items(book);
     ChapterPlan plan;
-    for (const std::u16string& idref : book.spineIdrefs) {
-        std::size_t k = lookup.Find(idref);
-        if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
-        std::u16string path;
-        std::size_t source = items.TextItem(k);
-        if (source != SpineItems::kBinary && !book.manifestHrefs[source].empty()) {
-            path = ResolveChapterPath(book, book.manifestHrefs[source], names);
-            if (!path.empty() && encrypted.Contains(path)) path.clear();
-        }
+    for (const std::u16string& href : ListChapterHrefs(book)) {
+        std::u16string path = ChapterFile(book, href, names, encrypted);
+        std::uint64_t size = 0;
         if (!path.empty()) {
             plan.anyFile = true;
-            plan.fileBytes += GetFileSizeOf(path).value_or(0);
+            size = GetFileSizeOf(path).value_or(0);
+            plan.fileBytes += size;
         }
         plan.paths.push_back(std::move(path));
+        plan.sizes.push_back(size);
     }
     return plan;
 }
@@ -109,36 +136,44 @@ constexpr std::u16string_view kChapterSeparator = u"\r\n\r\n";
 
 struct TextTooLong {};
 
-// Appends every spine chapter. False when there is no text to give: no chapter gave anything but
-// white space (every one missing, binary, encrypted or blank; ciphertext is no text), or the text
-// outgrows maxUnits.
-bool AppendChapters(const EpubBook& book, BookTextSink& sink, std::size_t maxUnits) {
-    const ChapterPlan plan = PlanChapters(book);
+// Hands each chapter's text and its separator to the sink in reading order, and notes whether
+// any chapter gave more than white space (ciphertext and blank pages are no text).
+class ChapterDelivery {
+public:
+    ChapterDelivery(BookTextSink& sink, std::size_t maxUnits) : sink_(sink), maxUnits_(maxUnits) {}
+    void operator()(std::size_t, std::u16string&& plain) {
+        anyText_ = anyText_ || !IsBlankText(plain);
+        sink_.Append(plain);
+        std::u16string().swap(plain);
+        sink_.Append(kChapterSeparator);
+        if (sink_.Units() > maxUnits_) throw TextTooLong{};
+    }
+    bool AnyText() const { return anyText_; }
+
+private:
+    BookTextSink& sink_;
+    const std::size_t maxUnits_;
+    bool anyText_ = false;
+};
+
+// Appends every planned chapter. False when there is no text to give: no chapter gave anything
+// but white space (every one missing, binary, encrypted or blank), or the text outgrows maxUnits.
+bool AppendChapters(const ChapterPlan& plan, ConversionModeValue mode, unsigned workers, BookTextSink& sink,
+                    std::size_t maxUnits) {
     if (!plan.anyFile) return false;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
-    // Read once, before any thread starts: nothing may change it while they run.
-    const ConversionModeValue mode = ConversionMode;
-    // A chapter's markup is let go as soon as its text is made, so that a huge chapter is never
-    // held three times over (its markup, its text and that text within the result).
     auto convert = [&plan, mode](std::size_t i) {
         const std::u16string& path = plan.paths[i];
-        return path.empty() ? std::u16string() : MarkupToText(ReadChapterText(path), mode);
+        return path.empty() ? std::u16string() : ChapterFileToText(path, mode);
     };
-    bool anyText = false;
-    auto deliver = [&sink, &anyText, maxUnits](std::size_t, std::u16string&& plain) {
-        anyText = anyText || !IsBlankText(plain);
-        sink.Append(plain);
-        std::u16string().swap(plain);
-        sink.Append(kChapterSeparator);
-        if (sink.Units() > maxUnits) throw TextTooLong{};
-    };
+    ChapterDelivery deliver(sink, maxUnits);
     try {
-        ConvertChaptersInOrder(plan.paths.size(), ChapterWorkerCount(), convert, deliver);
+        ConvertChaptersInOrder(plan.paths.size(), workers, convert, std::ref(deliver), plan.sizes);
     } catch (const TextTooLong&) {
         return false;
     }
-    return anyText;
+    return deliver.AnyText();
 }
 
 // The NCX when the book has one, else the EPUB 3 navigation document.
@@ -148,6 +183,153 @@ void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string
     else AppendNavDocumentTitles(book, navDocument, text);
 }
 
+// The information and title blocks of a prepared book.
+std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, bool withBookInfo, bool withChapterTitles) {
+    std::u16string head;
+    if (withBookInfo) AppendBookInformation(book, head);
+    if (withChapterTitles) AppendChapterTitles(book, cursor, head);
+    return head;
+}
+
+// A record of the book that reads the work folder but leaves it, which belongs to the real one.
+struct BorrowedBook : EpubBook {
+    explicit BorrowedBook(const std::u16string& folder) {
+        workFolder = folder;
+        contentFolder = folder;
+    }
+    ~BorrowedBook() { workFolder.clear(); }
+    BorrowedBook(const BorrowedBook&) = delete;
+    BorrowedBook& operator=(const BorrowedBook&) = delete;
+};
+
+struct ExtractionGivenUp {};
+
+// The book's text written while the archive is still being unpacked: the package document is
+// read as soon as its files are final, and each chapter is converted as soon as its file is. It
+// runs beside the extraction and writes to the sink in reading order as usual. Whether its work stands is decided once the extraction is over, by comparing what it
+// found (the head, the chapter files) with what the finished folder gives.
+class EarlyRun {
+public:
+    EarlyRun(bool withBookInfo, bool withChapterTitles, std::size_t maxUnits, ConversionModeValue mode,
+             unsigned workers, BookTextSink& sink, ExtractionProgress& progress)
+        : withBookInfo_(withBookInfo), withChapterTitles_(withChapterTitles), maxUnits_(maxUnits), mode_(mode),
+          workers_(workers), sink_(sink), progress_(progress) {}
+
+    void Run() {
+        try {
+            RunChapters();
+        } catch (...) {
+            finished_ = false;  // whatever went wrong, the real run will meet it again
+        }
+    }
+
+    // Whether the sink holds anything of this run.
+    bool Wrote() const { return wrote_; }
+    // The run's answer, when it stands for the finished folder's head and plan.
+    std::optional<bool> Outcome(const std::u16string& head, const ChapterPlan& plan) const {
+        if (finished_ && head == head_ && plan.paths == paths_) return result_;
+        return std::nullopt;
+    }
+
+private:
+    void RunChapters() {
+        std::optional<std::u16string> folder = progress_.WaitUntilStarted();
+        if (!folder || !progress_.WaitForPackageFiles()) return;
+        BorrowedBook book(*folder);
+        if (!LocatePackageFiles(book)) return;
+        XmlCursor cursor;
+        ReadPackageDocument(book, cursor);
+        if (withChapterTitles_ && book.navPath.empty() && !WaitForHref(book, NavDocumentHref(book))) return;
+        head_ = BookHead(book, cursor, withBookInfo_, withChapterTitles_);
+        wrote_ = true;
+        sink_.Append(head_);
+        if (sink_.Units() > maxUnits_) return;
+
+        NativePathResolver names;  // the encryption list is final; only its files' names are read
+        const EncryptedFiles encrypted(book, names);
+        const std::vector<std::u16string> hrefs = ListChapterHrefs(book);
+        std::vector<std::uint64_t> sizes;
+        for (const std::u16string& href : hrefs)
+            sizes.push_back(href.empty() ? 0 : progress_.MemberSize(JoinPath(book.contentFolder, href)));
+        paths_.assign(hrefs.size(), std::u16string());
+        auto convert = [&](std::size_t i) {
+            if (!WaitForHref(book, hrefs[i])) throw ExtractionGivenUp{};
+            // The folder is still filling: its names are read afresh for each chapter.
+            NativePathResolver freshNames;
+            paths_[i] = ChapterFile(book, hrefs[i], freshNames, encrypted);
+            return paths_[i].empty() ? std::u16string() : ChapterFileToText(paths_[i], mode_);
+        };
+        ChapterDelivery deliver(sink_, maxUnits_);
+        try {
+            ConvertChaptersInOrder(hrefs.size(), workers_, convert, std::ref(deliver), sizes);
+        } catch (const TextTooLong&) {
+            return;
+        }
+        bool anyFile = std::any_of(paths_.begin(), paths_.end(), [](const std::u16string& p) { return !p.empty(); });
+        result_ = anyFile && deliver.AnyText();
+        finished_ = true;
+    }
+
+    // Waits until the files that an href may name are final.
+    bool WaitForHref(const EpubBook& book, const std::u16string& href) {
+        if (href.empty()) return true;
+        return progress_.WaitUntilFinal(JoinPath(book.contentFolder, href)) &&
+               progress_.WaitUntilFinal(JoinPath(book.contentFolder, DecodeHref(href)));
+    }
+
+    const bool withBookInfo_, withChapterTitles_;
+    const std::size_t maxUnits_;
+    const ConversionModeValue mode_;
+    const unsigned workers_;
+    BookTextSink& sink_;
+    ExtractionProgress& progress_;
+    bool finished_ = false, wrote_ = false, result_ = false;
+    std::u16string head_;
+    std::vector<std::u16string> paths_;
+};
+
+// Unpacks the book on a thread of its own while the calling thread converts what is unpacked
+// meanwhile. (The extraction switches the process's current folder for its duration; nothing
+// on the other threads uses a relative path.) Without a thread it unpacks on the calling one.
+class ExtractionThread {
+public:
+    ExtractionThread(EpubBook& book, ExtractionProgress& progress) {
+        try {
+            thread_ = std::thread([this, &book, &progress] { Extract(book, progress); });
+        } catch (const std::system_error&) {
+            Extract(book, progress);
+        }
+    }
+    ~ExtractionThread() { Join(); }
+    ExtractionThread(const ExtractionThread&) = delete;
+    ExtractionThread& operator=(const ExtractionThread&) = delete;
+
+    // Whether the book was prepared; a failure of the extraction is passed on here.
+    bool Prepared() {
+        Join();
+        if (error_) std::rethrow_exception(error_);
+        return prepared_;
+    }
+
+private:
+    void Extract(EpubBook& book, ExtractionProgress& progress) {
+        try {
+            prepared_ = PrepareBook(book, progress);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+        // An archive that never opened, or a book without package document: nothing to wait for.
+        if (!prepared_) progress.Abandon();
+    }
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    bool prepared_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
 class StringSink : public BookTextSink {
 public:
     explicit StringSink(std::u16string& text) : text_(text) {}
@@ -155,33 +337,52 @@ public:
 
 private:
     void Take(std::u16string_view piece) override { text_.append(piece); }
+    void Restart() override { text_.clear(); }
     std::u16string& text_;
 };
 
 }  // namespace
 
 bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
-                   BookTextSink& sink) {
-    if (!PrepareBook(book)) return false;
+                   BookTextSink& sink, unsigned workers) {
+    // Read once, before any thread starts: nothing may change it while they run.
+    const ConversionModeValue mode = ConversionMode;
+    workers = ChapterWorkerCount(workers);
+    ExtractionProgress progress;
+    EarlyRun early(withBookInfo, withChapterTitles, maxUnits, mode, workers, sink, progress);
+    bool prepared;
+    {
+        // The early run's memory is the calling thread's, which goes on to use it again.
+        ExtractionThread extraction(book, progress);
+        early.Run();  // until its book is written, or it gives up
+        prepared = extraction.Prepared();
+    }
+    if (!prepared) {
+        if (early.Wrote()) sink.Rewind();
+        return false;
+    }
     XmlCursor cursor;
     ReadPackageDocument(book, cursor);
-    std::u16string head;
-    if (withBookInfo) AppendBookInformation(book, head);
-    if (withChapterTitles) AppendChapterTitles(book, cursor, head);
+    std::u16string head = BookHead(book, cursor, withBookInfo, withChapterTitles);
+    ChapterPlan plan = PlanChapters(book);
+    if (std::optional<bool> outcome = early.Outcome(head, plan)) return *outcome;
+    if (early.Wrote()) sink.Rewind();
     sink.Append(head);
-    return sink.Units() <= maxUnits && AppendChapters(book, sink, maxUnits);
+    return sink.Units() <= maxUnits && AppendChapters(plan, mode, workers, sink, maxUnits);
 }
 
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {
     return ConvertBook(book, withBookInfo, withChapterTitles, kMaxBookTextUnits);
 }
 
-std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits) {
+std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits,
+                           unsigned workers) {
     BusyScope busy;
     try {
         std::u16string text;
         StringSink sink(text);
-        if (!WriteBookText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits), sink))
+        if (!WriteBookText(book, withBookInfo, withChapterTitles, std::min(maxTextUnits, kMaxBookTextUnits), sink,
+                           workers))
             return {};
         return text;
     } catch (const std::bad_alloc&) {

@@ -17,5 +17,7 @@ std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTi
 // empty text.
 inline constexpr std::size_t kMaxBookTextUnits = std::size_t{1} << 28;
 
-// The same with a bound of its own on the text (at most the usual one).
-std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits);
+// The same with a bound of its own on the text (at most the usual one), and the chapters on as
+// many threads as ChapterWorkerCount(workers) gives.
+std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxTextUnits,
+                           unsigned workers = 0);

@@ -23,5 +23,6 @@ struct BookFileResult {
 // over a target that cannot be written, and a text that cannot be written gives the cause that
 // writing it whole would give. Each chapter's text goes to the target's new file as soon as it
 // and those before it are known; the file replaces the target once the book is done.
+// Chapters are converted on as many threads as ChapterWorkerCount(workers) gives.
 BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles,
-                                 std::u16string_view target);
+                                 std::u16string_view target, unsigned workers = 0);

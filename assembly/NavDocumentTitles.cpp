@@ -93,11 +93,15 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
 
 }  // namespace
 
-std::u16string FindNavDocument(const EpubBook& book) {
+std::u16string NavDocumentHref(const EpubBook& book) {
     for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
-        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
-            return ResolveChapterPath(book, book.manifestHrefs[k]);
+        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty()) return book.manifestHrefs[k];
     return {};
+}
+
+std::u16string FindNavDocument(const EpubBook& book) {
+    std::u16string href = NavDocumentHref(book);
+    return href.empty() ? std::u16string() : ResolveChapterPath(book, href);
 }
 
 void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text) {

@@ -9,6 +9,9 @@ struct EpubBook;
 // none or its href names no file of the book.
 std::u16string FindNavDocument(const EpubBook& book);
 
+// The href of that item as the manifest writes it; empty when there is none.
+std::u16string NavDocumentHref(const EpubBook& book);
+
 // Appends the block in the NCX block's layout: the book's title and creator (each when not
 // empty), the label of each top-level entry of the document's table of contents, then a closing
 // CR LF. A document that is not well-formed XML gives the closing CR LF alone.

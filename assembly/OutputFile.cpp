@@ -26,11 +26,18 @@ constexpr std::size_t kWriteBlockBytes = std::size_t{1} << 20;
 
 }  // namespace
 
-OutputFileWriter::OutputFileWriter(std::u16string_view path) {
-    failure_ = file_.Open(path);
+OutputFileWriter::OutputFileWriter(std::u16string_view path) : path_(path) { Open(); }
+
+void OutputFileWriter::Open() {
+    // The old new file goes (removed by its destruction) before the next is made.
+    file_.reset();
+    file_ = std::make_unique<ReplacementFile>();
+    failure_ = file_->Open(path_);
     buffer_.reserve(kWriteBlockBytes);
     buffer_ = "\xFF\xFE";
 }
+
+void OutputFileWriter::Rewind() { Open(); }
 
 void OutputFileWriter::Append(std::u16string_view text) {
     if (failure_ != FileErrorCause::None || text.empty()) return;
@@ -56,12 +63,12 @@ void OutputFileWriter::Flush() {
 }
 
 void OutputFileWriter::Write(std::string_view bytes) {
-    if (failure_ == FileErrorCause::None) failure_ = file_.Write(bytes);
+    if (failure_ == FileErrorCause::None) failure_ = file_->Write(bytes);
 }
 
 FileErrorCause OutputFileWriter::Commit() {
     Flush();
-    if (failure_ == FileErrorCause::None) failure_ = file_.Commit();
+    if (failure_ == FileErrorCause::None) failure_ = file_->Commit();
     return failure_;
 }
 

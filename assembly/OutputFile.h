@@ -1,6 +1,7 @@
 #pragma once
 // The result file: FF FE, then the text's UTF-16 code units little-endian, nothing else.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,14 +23,18 @@ public:
     OutputFileWriter& operator=(const OutputFileWriter&) = delete;
 
     void Append(std::u16string_view text);
+    // Drops everything appended so far: the new file is made afresh, as the constructor made it.
+    void Rewind();
     FileErrorCause Failure() const { return failure_; }
     FileErrorCause Commit();
 
 private:
+    void Open();
     void Flush();
     void Write(std::string_view bytes);
 
-    ReplacementFile file_;
+    std::u16string path_;
+    std::unique_ptr<ReplacementFile> file_;
     std::string buffer_;
     FileErrorCause failure_ = FileErrorCause::None;
 };

@@ -242,6 +242,26 @@ bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item
     return ReadItem(reader, index, item);
 }
 
+std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader) {
+    std::vector<ArchiveItem> items;
+    if (!reader) return items;
+    CloseMember(reader);
+    reader->lastIndex.reset();  // the reading state moves on; nothing may rely on where it was
+    for (std::int32_t index = 0; index < reader->count; ++index) {
+        if (!StepTo(reader, index)) break;
+        std::optional<RawEntry> e = ReadEntry(reader);
+        if (!e) continue;
+        ArchiveItem item;
+        item.index = index;
+        item.name = DecodeMemberName(*e);
+        item.attributes = AttributesFromExternal(static_cast<std::uint32_t>(e->info.external_fa));
+        item.compressedSize = e->info.compressed_size;
+        item.uncompressedSize = e->info.uncompressed_size;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16string_view fileName) {
     if (!reader) return false;
     CloseMember(reader);

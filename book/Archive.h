@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ArchiveReader;
 
@@ -44,6 +45,11 @@ ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes = kM
 // Index -1: the member count in item.index. 0..count-1: that member's description. Fails (item
 // unchanged) for any other index and for a member that cannot be read or extracted.
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
+
+// Every member's index, name and sizes as the central directory gives them, read quickly:
+// without the checks that GetArchiveItem makes, so that members it refuses are listed too. The
+// list ends early at a directory entry that cannot be read, as no later member can be reached.
+std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
 
 // Writes member index as the file fileName (relative to the current folder), or creates the
 // folder of a folder member below rootFolder. Unsafe names are skipped (false).

@@ -39,25 +39,41 @@ enum class Extraction { Done, NotAnArchive, TooLarge };
 
 // Unpacks every member into the current folder. A failed member is skipped; only an archive that
 // cannot be opened, or one that uses up the bytes a book may take, ends the extraction.
-Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes) {
+Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes, const std::u16string& folder,
+                      ExtractionWatcher* watcher) {
     ArchiveHandle reader(OpenArchive(sourcePath, maxBytes));
     if (!reader) return Extraction::NotAnArchive;
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
+    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath).value_or(0))) watcher = nullptr;
+    if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     for (std::int32_t i = 0; i < countItem.index; ++i) {
         ArchiveItem item;
         if (!GetArchiveItem(reader.get(), i, item)) continue;
         ExtractArchiveItem(reader.get(), i, item.name);
         if (ArchiveBudgetExhausted(reader.get())) return Extraction::TooLarge;
+        if (watcher) watcher->Progressed(i + 1);
     }
     return Extraction::Done;
 }
 
-}  // namespace
+// Tells the watcher that the extraction is over on every way out of it.
+class EndOfExtraction {
+public:
+    explicit EndOfExtraction(ExtractionWatcher* watcher) : watcher_(watcher) {}
+    ~EndOfExtraction() { End(false); }
+    EndOfExtraction(const EndOfExtraction&) = delete;
+    EndOfExtraction& operator=(const EndOfExtraction&) = delete;
+    void End(bool complete) {
+        if (watcher_) watcher_->Ended(complete);
+        watcher_ = nullptr;
+    }
 
-bool PrepareBook(EpubBook& book) { return PrepareBook(book, kMaxBookBytes); }
+private:
+    ExtractionWatcher* watcher_;
+};
 
-bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
+bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher* watcher) {
     SavedCurrentFolder saved;
     // The extraction runs in the work folder, where a relative source path would name nothing.
     std::u16string source = AbsolutePath(book.sourcePath);
@@ -73,8 +89,10 @@ bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
         saved.Restore();
         return false;
     }
-    Extraction outcome = ExtractAll(source, std::min(maxExtractedBytes, kMaxBookBytes));
+    EndOfExtraction end(watcher);
+    Extraction outcome = ExtractAll(source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher);
     saved.Restore();
+    end.End(outcome == Extraction::Done);
     if (outcome == Extraction::TooLarge) DeleteFolder(folder);  // too big to leave lying about
     if (outcome != Extraction::Done) return false;              // an unopened book leaves its empty folder
 
@@ -84,3 +102,11 @@ bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
     book.packagePath.clear();
     return LocatePackageFiles(book);
 }
+
+}  // namespace
+
+bool PrepareBook(EpubBook& book) { return PrepareBook(book, kMaxBookBytes); }
+
+bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) { return Prepare(book, maxExtractedBytes, nullptr); }
+
+bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher) { return Prepare(book, kMaxBookBytes, &watcher); }

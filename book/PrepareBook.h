@@ -4,8 +4,31 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "book/Archive.h"
 
 struct EpubBook;
+
+// Follows an extraction as it goes, so that its files can be read while the archive is still
+// being unpacked. Called on the extracting thread, in this order: Started once, Progressed after
+// each member, Ended once, before PrepareBook removes anything or locates the package document.
+// Nothing is called when the archive cannot be opened.
+class ExtractionWatcher {
+public:
+    virtual ~ExtractionWatcher() = default;
+    // Whether to follow an archive of this many members and bytes at all; when not, nothing
+    // else is called but Ended.
+    virtual bool Follows(std::int32_t /*members*/, std::uint64_t /*archiveBytes*/) { return true; }
+    // Before the first member is written: the work folder, and the members in the order in
+    // which they will be written (with those that will be refused, which may be among them).
+    virtual void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) = 0;
+    // Every member before position `done` of the archive has been written as far as it could be.
+    virtual void Progressed(std::int32_t done) = 0;
+    // No member is written any more. complete is false when the extraction was given up (the book
+    // then fails, and its work folder may be removed at once).
+    virtual void Ended(bool complete) = 0;
+};
 
 // Extracts book.sourcePath into a fresh work folder below the work root, then locates the
 // package document (and the navigation file, when there is one). True when the package document
@@ -16,3 +39,6 @@ bool PrepareBook(EpubBook& book);
 // The same with a bound of its own on the bytes that the extraction may write (at most the usual
 // one). A book that reaches the bound gives false, and its work folder is removed.
 bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes);
+
+// The same, the extraction followed by watcher.
+bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher);

@@ -163,26 +163,57 @@ TextFileKind ClassifyTextFile(std::u16string_view path) {
     return bytes ? ClassifyTextBytes(*bytes) : TextFileKind::Unreadable;
 }
 
+namespace {
+
+// Whether ReadChapterText would decode these bytes as UTF-8 that is strictly valid and holds no
+// NUL: then they stand for its text as they are, byte-order mark left out.
+bool IsPlainUtf8Chapter(std::string_view bytes) {
+    if (bytes.size() <= 3 || ClassifyTextBytes(bytes) != TextFileKind::Utf8) return false;
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    else if (IsBinaryFileOpening(bytes)) return false;
+    return IsStrictUtf8(bytes) && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
+}
+
+std::u16string DecodeChapterBytes(const std::string& bytes) {
+    TextFileKind kind = ClassifyTextBytes(bytes);
+    // A picture or a font decoded as text is a page of garbage; a marked text file is text.
+    bool marked = kind == TextFileKind::Utf16LE || kind == TextFileKind::Utf16BE || StartsWith(bytes, "\xEF\xBB\xBF");
+    if (!marked && IsBinaryFileOpening(bytes)) return {};
+    switch (kind) {
+        case TextFileKind::Unreadable: return {};
+        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(bytes, ByteOrder::LittleEndian));
+        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(bytes, ByteOrder::BigEndian));
+        case TextFileKind::Utf8: {
+            if (bytes.size() <= 3) return {};
+            std::string_view view(bytes);
+            if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+            return WithoutNul(Utf8ToUtf16(view));
+        }
+        case TextFileKind::Ansi: return WithoutNul(DecodeUnmarked(bytes));
+    }
+    return {};
+}
+
+}  // namespace
+
 std::u16string ReadChapterText(std::u16string_view path) {
     BusyScope busy;
     // One read serves both the classification and the decoding.
     auto bytes = ReadWholeChapter(path);
-    if (!bytes) return {};
-    TextFileKind kind = ClassifyTextBytes(*bytes);
-    // A picture or a font decoded as text is a page of garbage; a marked text file is text.
-    bool marked = kind == TextFileKind::Utf16LE || kind == TextFileKind::Utf16BE || StartsWith(*bytes, "\xEF\xBB\xBF");
-    if (!marked && IsBinaryFileOpening(*bytes)) return {};
-    switch (kind) {
-        case TextFileKind::Unreadable: return {};
-        case TextFileKind::Utf16LE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::LittleEndian));
-        case TextFileKind::Utf16BE: return WithoutNul(DecodeUtf16(*bytes, ByteOrder::BigEndian));
-        case TextFileKind::Utf8: {
-            if (bytes->size() <= 3) return {};
-            std::string_view view(*bytes);
-            if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-            return WithoutNul(Utf8ToUtf16(view));
-        }
-        case TextFileKind::Ansi: return WithoutNul(DecodeUnmarked(*bytes));
+    return bytes ? DecodeChapterBytes(*bytes) : std::u16string();
+}
+
+ChapterMarkup ReadChapterMarkup(std::u16string_view path) {
+    BusyScope busy;
+    ChapterMarkup markup;
+    auto bytes = ReadWholeChapter(path);
+    if (!bytes) return markup;
+    if (IsPlainUtf8Chapter(*bytes)) {
+        if (StartsWith(*bytes, "\xEF\xBB\xBF")) bytes->erase(0, 3);
+        markup.utf8 = std::move(*bytes);
+        markup.isUtf8 = true;
+    } else {
+        markup.text = DecodeChapterBytes(*bytes);
     }
-    return {};
+    return markup;
 }

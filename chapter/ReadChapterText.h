@@ -12,6 +12,16 @@ enum class TextFileKind { Unreadable, Utf16LE, Utf16BE, Utf8, Ansi };
 // opening is that of a binary format (IsBinaryFileOpening) unless a byte-order mark comes first.
 std::u16string ReadChapterText(std::u16string_view path);
 
+// A chapter file's markup from one reading: the file's own bytes when they are UTF-8 that
+// ReadChapterText would decode unchanged (strictly valid, no NUL; byte-order mark left out),
+// which spares a chapter its UTF-16 copy; otherwise ReadChapterText's text.
+struct ChapterMarkup {
+    bool isUtf8 = false;
+    std::string utf8;     // when isUtf8
+    std::u16string text;  // otherwise
+};
+ChapterMarkup ReadChapterMarkup(std::u16string_view path);
+
 TextFileKind ClassifyTextFile(std::u16string_view path);
 
 // The same decision on bytes already read (the whole file).

@@ -147,6 +147,7 @@ std::string ConvertOne(const CommandLineOptions& options, const Job& job, std::o
     request.withChapterTitles = options.withChapterTitles;
     request.mode = ModeFor(options.mode, *source);
     request.form = FormFor(options, toStandardOutput);
+    request.chapterWorkers = options.threads;
     CommandLineShell shell(out);
     RunConvertCommand(request, shell);
     return shell.failure;
@@ -163,9 +164,12 @@ std::string EncodingName(TextEncoding encoding) {
 }
 
 // The command that converts one job in a process of its own, with the options of this run.
-std::vector<std::string> ChildCommand(const std::string& program, const CommandLineOptions& options, const Job& job) {
+// Each child converts its chapters on its share of the processors only.
+std::vector<std::string> ChildCommand(const std::string& program, const CommandLineOptions& options, const Job& job,
+                                      unsigned threads) {
     const OutputForm form = FormFor(options, false);
-    std::vector<std::string> args = {program, "--quiet", "-j", "1", options.withBookInfo ? "--book-info" : "--no-book-info",
+    std::vector<std::string> args = {program, "--quiet", "-j", "1", "--threads", std::to_string(threads),
+                                     options.withBookInfo ? "--book-info" : "--no-book-info",
                                      options.withChapterTitles ? "--chapter-titles" : "--no-chapter-titles",
                                      "--encoding", EncodingName(form.encoding),
                                      "--newline", form.lineEnding == LineEnding::Lf ? "lf" : "crlf"};
@@ -259,12 +263,14 @@ private:
 
     void RunSideBySide(const std::string& program, unsigned width) {
         ChildProcesses children;
+        const unsigned running = static_cast<unsigned>(std::min<std::size_t>(width, jobs_.size()));
+        const unsigned threads = ThreadsPerBook(std::thread::hardware_concurrency(), running, options_.threads);
         std::size_t next = 0;
         for (;;) {
             while (children.Running() < width && next < jobs_.size()) {
                 const std::size_t index = next++;
                 if (!Prepare(jobs_[index])) continue;
-                if (!children.Start(index, ChildCommand(program, options_, jobs_[index])))
+                if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
                     Finish(jobs_[index], jobs_[index].source + ": 无法启动转换进程\n");
             }
             std::optional<EndedProcess> ended = children.WaitForOne();
@@ -348,6 +354,14 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
             if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 || jobs > kMaxJobs)
                 return fail("-j needs a number of books at once from 1 to " + std::to_string(kMaxJobs));
             options.jobs = jobs;
+        } else if (HasName(arg, "--threads")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--threads");
+            unsigned threads = 0;
+            const char* end = value ? value->data() + value->size() : nullptr;
+            if (!value || value->empty() || std::from_chars(value->data(), end, threads).ptr != end || threads < 1 ||
+                threads > kMaxThreads)
+                return fail("--threads needs a number of threads per book from 1 to " + std::to_string(kMaxThreads));
+            options.threads = threads;
         } else if (HasName(arg, "--encoding")) {
             const std::optional<std::string> value = OptionValue(args, i, "--encoding");
             std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
@@ -373,6 +387,11 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         return fail("- names standard output, where the text goes; a book must be a file");
     options.books = std::move(positional);
     return options;
+}
+
+unsigned ThreadsPerBook(unsigned processors, unsigned running, unsigned threads) {
+    if (threads) return threads;
+    return std::clamp(processors / std::max(running, 1u), 1u, kMaxThreads);
 }
 
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
@@ -406,6 +425,7 @@ std::string UsageText() {
            "\n"
            "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件（同名的书依次改为 \"名 (2).txt\"）\n"
            "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
+           "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
            "  --update               文本已存在且比书新时跳过这本书\n"
            "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
            "  --newline NL           crlf 或 lf\n"

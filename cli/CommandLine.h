@@ -20,6 +20,7 @@ struct CommandLineOptions {
     std::optional<TextEncoding> encoding;  // nothing: the default of the target's kind
     std::optional<LineEnding> lineEnding;
     unsigned jobs = 0;                     // books converted at once; 0: one per processor
+    unsigned threads = 0;                  // threads converting one book's chapters; 0: the processors' share
     bool update = false;                   // skip a book whose target is newer than it
     bool quiet = false;
     bool help = false;
@@ -30,6 +31,11 @@ struct CommandLineOptions {
 enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
 
 inline constexpr unsigned kMaxJobs = 256;
+inline constexpr unsigned kMaxThreads = 8;
+
+// The threads each of `running` books converted side by side may take: the processors shared
+// out among them, at least one each. An explicit --threads wins.
+unsigned ThreadsPerBook(unsigned processors, unsigned running, unsigned threads = 0);
 
 // The options, or nothing with the reason in error.
 std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);

@@ -34,11 +34,12 @@ ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell
     bool empty = false;
     if (request.form == OutputForm{} && shell.WritesResultAsItComes(request.target)) {
         const BookFileResult result =
-            ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles, request.target);
+            ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles, request.target, request.chapterWorkers);
         empty = result.outcome == BookFileOutcome::EmptyText;
         cause = result.cause;
     } else {
-        const std::u16string text = ConvertBook(book, request.withBookInfo, request.withChapterTitles);
+        const std::u16string text =
+            ConvertBook(book, request.withBookInfo, request.withChapterTitles, kMaxBookTextUnits, request.chapterWorkers);
         empty = text.empty();
         if (!empty) cause = shell.WriteResult(request.target, text, request.form);
     }

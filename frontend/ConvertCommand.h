@@ -57,6 +57,7 @@ struct ConvertRequest {
     bool withChapterTitles = false;
     ConversionModeValue mode = AccuracyFirst;
     OutputForm form;
+    unsigned chapterWorkers = 0;  // threads converting the chapters; 0: one per core
 };
 
 enum class ConvertOutcome { MissingSource, MissingTarget, EmptyResult, FileError, Written };

@@ -36,22 +36,40 @@ std::u16string WithCrLf(std::u16string_view text) {
     return out;
 }
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A byte-order mark left at the start of the markup is no part of the page.
+void DropByteOrderMark(std::string& utf8) {
+    if (utf8.starts_with(kUtf8ByteOrderMark)) utf8.erase(0, kUtf8ByteOrderMark.size());
+}
+
 }  // namespace
 
 std::u16string RenderBodyText(std::u16string_view markup) {
-    if (!markup.empty() && markup.front() == 0xFEFF) markup.remove_prefix(1);
+    try {
+        return RenderBodyTextUtf8(Utf16ToUtf8(markup), [markup] { return Utf16ToUtf8(markup); });
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+std::u16string RenderBodyTextUtf8(std::string markup, const std::function<std::string()>& reread) {
     try {
         std::u16string text;
         {
-            std::string utf8 = Utf16ToUtf8(markup);
+            DropByteOrderMark(markup);
             MarkupTree tree;
             MarkupNodeId body = kNoMarkupNode;
             // Well-formed XML without an XHTML body reads as what it most likely is: HTML.
-            if (BuildXhtmlTree(tree, utf8)) body = FindBody(tree);
-            if (body == kNoMarkupNode && BuildHtmlTree(tree, utf8)) body = FindBody(tree);
+            if (BuildXhtmlTreeInPlace(tree, markup)) body = FindBody(tree);
+            if (body == kNoMarkupNode) {
+                markup = reread();
+                DropByteOrderMark(markup);
+                if (BuildHtmlTree(tree, markup)) body = FindBody(tree);
+            }
             if (body == kNoMarkupNode) return {};
             // What is done with goes as soon as it is done with, which bounds a huge chapter's peak.
-            std::string().swap(utf8);
+            std::string().swap(markup);
             std::vector<BoxStyle> styles = ComputeBoxStyles(tree);
             text = CollectRenderedText(tree, styles, body);
         }

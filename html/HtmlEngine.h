@@ -1,6 +1,7 @@
 #pragma once
 // The HTML engine: a page of markup in, the text a browser gives for its body (innerText) out.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,3 +11,8 @@
 // result is CR LF. Empty when there is no body or the markup cannot be read (too deeply
 // nested, memory exhausted). Nothing is kept between calls.
 std::u16string RenderBodyText(std::u16string_view markup);
+
+// The same for markup in UTF-8, taken over so that a large page is held once: the XML parser
+// reads it in place and it goes as soon as the tree is built. When the page turns out to be
+// HTML, reread gives the markup again for the HTML parser.
+std::u16string RenderBodyTextUtf8(std::string markup, const std::function<std::string()>& reread);

@@ -207,16 +207,30 @@ private:
 
 }  // namespace
 
-bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8) {
+namespace {
+
+// Parses markup whose internal entities are expanded, in place when it is writable.
+bool BuildExpandedTree(MarkupTree& tree, std::string_view utf8, std::string* writable) {
+    if (HasForbiddenCharacter(utf8)) return false;
+    pugi::xml_document document;
+    bool parsed = writable ? ParseWellFormedXmlInPlace(document, *writable, true) : ParseWellFormedXml(document, utf8, true);
+    return parsed && TreeBuilder(tree, utf8.size()).Walk(document.document_element());
+}
+
+// writable, when given, holds the bytes of utf8 and may be parsed in place.
+bool BuildTree(MarkupTree& tree, std::string_view utf8, std::string* writable) {
     tree = MarkupTree{};
     std::string expanded;
     switch (ExpandInternalEntities(utf8, expanded)) {
-        case EntityExpansion::None: break;
-        case EntityExpansion::Expanded: utf8 = expanded; break;
+        case EntityExpansion::None: return BuildExpandedTree(tree, utf8, writable);
+        case EntityExpansion::Expanded: return BuildExpandedTree(tree, expanded, &expanded);
         case EntityExpansion::Refused: return false;  // read as HTML, like any page the XML parser refuses
     }
-    if (HasForbiddenCharacter(utf8)) return false;
-    pugi::xml_document document;
-    if (!ParseWellFormedXml(document, utf8, true)) return false;
-    return TreeBuilder(tree, utf8.size()).Walk(document.document_element());
+    return false;
 }
+
+}  // namespace
+
+bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8) { return BuildTree(tree, utf8, nullptr); }
+
+bool BuildXhtmlTreeInPlace(MarkupTree& tree, std::string& utf8) { return BuildTree(tree, utf8, &utf8); }

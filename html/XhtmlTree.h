@@ -2,6 +2,7 @@
 // The tree that an XML parser builds for a page that is well-formed XML: empty elements stay
 // empty, CDATA is text, and character references (HTML 4 names included) are decoded.
 
+#include <string>
 #include <string_view>
 
 #include "html/MarkupTree.h"
@@ -12,3 +13,7 @@
 // Entities of the internal subset are expanded first; a page whose entities cannot be expanded
 // within bounds (ExpandInternalEntities) is refused too.
 bool BuildXhtmlTree(MarkupTree& tree, std::string_view utf8);
+
+// The same, the XML parser reading utf8's bytes in place rather than a copy of them: utf8 is
+// changed whatever the outcome, and a caller that needs the markup again must make it anew.
+bool BuildXhtmlTreeInPlace(MarkupTree& tree, std::string& utf8);

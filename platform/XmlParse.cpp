@@ -39,14 +39,13 @@ bool AllAttributesUnique(pugi::xml_node root) {
     return true;
 }
 
-}  // namespace
-
-bool ParseWellFormedXml(pugi::xml_document& tree, std::string_view utf8, bool keepBlankText) {
-    // As a fragment, text outside the root element is kept, so that it can be refused below.
+// As a fragment, text outside the root element is kept, so that it can be refused below.
+unsigned ParseOptions(bool keepBlankText) {
     unsigned options = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_fragment;
-    if (keepBlankText) options |= pugi::parse_ws_pcdata;
-    pugi::xml_parse_result result = tree.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
-    if (!result) return false;
+    return keepBlankText ? options | pugi::parse_ws_pcdata : options;
+}
+
+bool IsWellFormedTree(const pugi::xml_document& tree) {
     int elements = 0;
     for (pugi::xml_node node = tree.first_child(); node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element) ++elements;
@@ -54,4 +53,18 @@ bool ParseWellFormedXml(pugi::xml_document& tree, std::string_view utf8, bool ke
             return false;
     }
     return elements == 1 && AllAttributesUnique(tree.document_element());
+}
+
+}  // namespace
+
+bool ParseWellFormedXml(pugi::xml_document& tree, std::string_view utf8, bool keepBlankText) {
+    pugi::xml_parse_result result =
+        tree.load_buffer(utf8.data(), utf8.size(), ParseOptions(keepBlankText), pugi::encoding_utf8);
+    return result && IsWellFormedTree(tree);
+}
+
+bool ParseWellFormedXmlInPlace(pugi::xml_document& tree, std::string& utf8, bool keepBlankText) {
+    pugi::xml_parse_result result =
+        tree.load_buffer_inplace(utf8.data(), utf8.size(), ParseOptions(keepBlankText), pugi::encoding_utf8);
+    return result && IsWellFormedTree(tree);
 }

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <string>
 #include <string_view>
 
 // Parses UTF-8 text into tree, keeping references undecoded (the callers decode HTML 4 names
@@ -12,3 +13,7 @@
 // element, and no text outside it. Undeclared entity references are no error. Whitespace-only
 // text is dropped unless keepBlankText is set.
 bool ParseWellFormedXml(pugi::xml_document& tree, std::string_view utf8, bool keepBlankText = false);
+
+// The same, parsing the bytes where they lie instead of a copy of them: the buffer must outlive
+// tree, and its bytes are changed by the parse whatever its outcome.
+bool ParseWellFormedXmlInPlace(pugi::xml_document& tree, std::string& utf8, bool keepBlankText = false);

@@ -60,6 +60,37 @@ TEST(ChapterWorkersTest, ConvertsNoFurtherAheadThanTheWindow) {
     EXPECT_LE(aheadAtMost, 4u) << "two workers may run four chapters ahead";
 }
 
+// Large chapters are not converted side by side, whatever the window would allow.
+TEST(ChapterWorkersTest, KeepsTheBytesInWorkWithinTheirBound) {
+    struct Case {
+        std::uint64_t size;
+        std::size_t mostAtOnce;
+    };
+    const Case cases[] = {
+        {kMaxChapterBytesAhead, 1},          // only the chapter delivered next
+        {kMaxChapterBytesAhead / 2 + 1, 1},  // two would overrun the bound
+        {kMaxChapterBytesAhead / 3, 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint64_t> sizes(12, c.size);
+        std::atomic<std::size_t> running{0}, mostAtOnce{0};
+        std::size_t delivered = 0;
+        ConvertChaptersInOrder(
+            sizes.size(), 4,
+            [&](std::size_t i) {
+                std::size_t now = ++running;
+                for (std::size_t seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                --running;
+                return Text(i);
+            },
+            [&](std::size_t, std::u16string&&) { ++delivered; }, sizes);
+        EXPECT_EQ(delivered, sizes.size());
+        EXPECT_LE(mostAtOnce.load(), c.mostAtOnce) << "chapters of " << c.size << " bytes";
+    }
+}
+
 // A failure anywhere ends the run with the failure, and no worker outlives the call.
 TEST(ChapterWorkersTest, PassesTheFirstFailureOnAndStops) {
     for (unsigned workers : {1u, 2u}) {

@@ -66,6 +66,27 @@ TEST_F(ConvertBookTest, WritesTheBlocksAndChaptersByteForByte) {
     EXPECT_EQ(Convert(Book("", "", "", {}), false, false), u"") << "nothing at all is a failure";
 }
 
+// Chapters are converted while the archive is still being unpacked; a file written again later
+// in the archive (here under another letter case) counts as it ends up, and a navigation file
+// found only at the end still gives the title block.
+std::vector<ZipMember> BookWithLateFiles() {
+    auto members = Book("<dc:title>T</dc:title>", "<item id='c1' href='c1.xhtml'/><item id='c2' href='c2.xhtml'/>",
+                        "c1 c2", {{"c1.xhtml", "old one"}, {"c2.xhtml", "two"}});
+    members.erase(std::find_if(members.begin(), members.end(), [](const ZipMember& m) { return m.name == "OEBPS/toc.ncx"; }));
+    // Unpacking this takes long enough for the chapters before it to be converted meanwhile.
+    members.push_back({"OEBPS/filler.bin", std::string(4 << 20, 'x'), 0});
+    members.push_back({"oebps/C1.xhtml", "new one"});
+    members.push_back({"OEBPS/toc.ncx.late", "<ncx><docTitle><text>Nav</text></docTitle></ncx>"});
+    return members;
+}
+
+TEST_F(ConvertBookTest, ReadsEveryFileAsTheWholeArchiveLeavesIt) {
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(Convert(BookWithLateFiles(), true, true), u"书名：T\r\n\r\n\r\nNav\r\n\r\nnew one\r\n\r\ntwo\r\n\r\n");
+        ASSERT_EQ(Convert(BookWithLateFiles(), false, false), u"new one\r\n\r\ntwo\r\n\r\n");
+    }
+}
+
 TEST_F(ConvertBookTest, WalksTheSpineThroughTheManifest) {
     struct Case {
         const char* what;

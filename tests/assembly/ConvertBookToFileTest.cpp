@@ -75,6 +75,24 @@ TEST_F(ConvertBookToFileTest, WritesTheBytesThatConvertBookAndWriteOutputFileWri
     EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"streamed.txt", "whole.txt"}));
 }
 
+// The title block is known only once the whole archive is unpacked: what was written for the
+// book before then is dropped, and the file holds the book once.
+TEST_F(ConvertBookToFileTest, WritesTheBookOnceWhenItsEarlyStartIsDropped) {
+    auto members = SimpleEpub({{"a.xhtml", "<p>text</p>"}});
+    for (ZipMember& m : members)
+        if (m.name == "OEBPS/toc.ncx") m.name = "OEBPS/toc.ncx.late";
+    std::swap(members[2], members[3]);  // the package document before the chapter
+    members.insert(members.end() - 1, {"OEBPS/filler.bin", std::string(4 << 20, 'x'), 0});
+    const std::string book = Book(members);
+    EpubBook record(U16(book));
+    std::u16string text = ConvertBook(record, true, true);
+    ASSERT_NE(text.find(u"Chapter 1"), std::u16string::npos);
+    ASSERT_EQ(WriteOutputFile(U16(out / "whole.txt"), text), FileErrorCause::None);
+    EXPECT_EQ(ToFile(book, out / "streamed.txt").outcome, BookFileOutcome::Written);
+    EXPECT_EQ(ReadBytes(out / "streamed.txt"), ReadBytes(out / "whole.txt"));
+    EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"streamed.txt", "whole.txt"}));
+}
+
 TEST_F(ConvertBookToFileTest, GivesTheOutcomesInTheirOrderAndLeavesNothingBehind) {
     const std::string full = temp / "Full.epub", empty = temp / "Empty.epub";
     WriteZip(full, SimpleEpub({{"a.xhtml", "<p>text</p>"}}));

@@ -55,8 +55,21 @@ TEST(MarkupToTextFast, FollowsEveryRuleOfTheScanner) {
         {u"<!-- c > d -->e", u" d -->e"},
         {u"<![CDATA[a>b]]>", u"b]]>"},
         {u"中文<p>段落", u"中文\r\n    段落"},
+        // Units, not bytes, are counted ahead: after "<p>" and after "&".
+        {u"<p>中 x", u"\r\n    中 x"},
+        {u"<p>  \U0001F600x", u"\r\n    \U0001F600x"},
+        {u"<p>\U0001F600  x", u"\r\n  \U0001F600  x"},
+        {u"&中文中文中;x", u" x"},
+        {u"&中文中文中文;x", u" x"},
+        {u"&中文中文中文中;x", u"&中文中文中文中;x"},
+        {u"&中文中文中文\U0001F600;x", u"&中文中文中文\U0001F600;x"},
+        {u"&\U0001F600\U0001F600\U0001F600x;y", u"&\U0001F600\U0001F600\U0001F600x;y"},
+        {u"&\U0001F600\U0001F600\U0001F600;y", u" y"},
     };
-    for (const ScanCase& c : cases) EXPECT_EQ(MarkupToTextFast(c.markup), c.text) << U8(c.markup);
+    for (const ScanCase& c : cases) {
+        EXPECT_EQ(MarkupToTextFast(c.markup), c.text) << U8(c.markup);
+        EXPECT_EQ(MarkupToTextFastUtf8(U8(c.markup)), c.text) << "as UTF-8: " << U8(c.markup);
+    }
 }
 
 TEST(MarkupToTextFast, SurvivesAMillionStrayOpenings) {

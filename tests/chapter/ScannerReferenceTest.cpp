@@ -162,7 +162,9 @@ TEST(ScannerReference, AgreesOnSmallInstancesOfEveryHardShape) {
     for (std::size_t s = 0; s < std::size(shapes); ++s) {
         for (std::size_t n : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 400, 1500}) {
             std::u16string input = shapes[s](n);
-            ASSERT_EQ(MarkupToTextFast(input), Reference(input)) << "shape " << s << ", " << n << " units";
+            const std::u16string expected = Reference(input);
+            ASSERT_EQ(MarkupToTextFast(input), expected) << "shape " << s << ", " << n << " units";
+            ASSERT_EQ(MarkupToTextFastUtf8(U8(input)), expected) << "shape " << s << ", " << n << " units as UTF-8";
         }
     }
 }
@@ -175,7 +177,7 @@ TEST(ScannerReference, AgreesOnRandomMarkup) {
         u"'",        u"p",       u"P",       u"br",       u"BR",      u"<p>",      u"<br>",   u"</",
         u"script",   u"SCRIPT",  u"style",   u"Style",    u"write",   u"WRITE",    u"t.",     u"document.",
         u"<script>", u"</script>", u"<style>", u"</style>", u"amp",   u"#8220",    u"x",      u"中",
-        u"(",        u"/",       u"=",       u"\"",
+        u"(",        u"/",       u"=",       u"\"",      u"\u00E9",   u"\U0001F600",
     };
     std::uint64_t state = 20240601;
     auto next = [&state] {
@@ -186,7 +188,13 @@ TEST(ScannerReference, AgreesOnRandomMarkup) {
         std::u16string input;
         for (std::size_t count = next() % 24; count > 0; --count) input += pieces[next() % std::size(pieces)];
         if (next() % 4 == 0 && !input.empty()) input.erase(next() % input.size(), next() % 3);
-        ASSERT_EQ(MarkupToTextFast(input), Reference(input)) << "input: " << Visible(input);
+        const std::u16string expected = Reference(input);
+        ASSERT_EQ(MarkupToTextFast(input), expected) << "input: " << Visible(input);
+        // The same markup as UTF-8, where a cut did not split a surrogate pair.
+        const std::string utf8 = U8(input);
+        if (U16(utf8) == input) {
+            ASSERT_EQ(MarkupToTextFastUtf8(utf8), expected) << "as UTF-8: " << Visible(input);
+        }
     }
 }
 

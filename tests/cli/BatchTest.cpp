@@ -211,6 +211,7 @@ TEST_F(BatchTest, BadCommandLinesAreRefusedClearly) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"-j", "0", "a.epub"}, {"-j", "100000", "a.epub"}, {"-jx", "a.epub"}, {"--jobs", "-3", "a.epub"},
              {"--encoding", "latin-1", "a.epub"}, {"--encoding"}, {"--newline=cr", "a.epub"},
+             {"--threads", "0", "a.epub"}, {"--threads=9", "a.epub"}, {"--threads"},
              {"-", "-"}, {"-", "out.txt"}, {"-o", "-", "a.epub"}}) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(bad, error)) << bad[0];

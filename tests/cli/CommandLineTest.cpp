@@ -39,6 +39,22 @@ TEST(ParseCommandLine, AcceptsTheDocumentedFormsOnly) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(ParseCommandLine({"--help"}, error));
+    auto threads = ParseCommandLine({"--threads=3", "a.epub"}, error);
+    ASSERT_TRUE(threads);
+    EXPECT_EQ(threads->threads, 3u);
+}
+
+// Books side by side share the processors instead of each taking them all.
+TEST(ThreadsPerBook, SharesTheProcessorsOut) {
+    struct Case {
+        unsigned processors, running, threads, expected;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 2}, {2, 2, 0, 1}, {8, 2, 0, 4}, {8, 3, 0, 2}, {4, 16, 0, 1}, {0, 1, 0, 1}, {64, 1, 0, 8}, {8, 4, 3, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ThreadsPerBook(c.processors, c.running, c.threads), c.expected)
+            << c.processors << " processors, " << c.running << " books";
 }
 
 class RunCommandLineTest : public ::testing::Test {

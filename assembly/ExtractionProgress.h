@@ -1,0 +1,66 @@
+#pragma once
+// Which files of the work folder are final while the archive is still being unpacked into it, so
+// that chapters can be converted as soon as their files are written.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "book/PrepareBook.h"
+
+// A file is final when every member that could write it, or a folder on its way, has been
+// written. Members are matched to paths by a key coarser than any file system's own matching
+// (ASCII letters in either case, every other non-ASCII character alike, both separators), so
+// that a file taken as final is never written again.
+class ExtractionProgress : public ExtractionWatcher {
+public:
+    // Members that hold fewer bytes than this on average are not followed: every wait then gives
+    // false at once, as after Abandon.
+    static constexpr std::uint64_t kMinAverageMemberBytes = 8 * 1024;
+
+    bool Follows(std::int32_t members, std::uint64_t archiveBytes) override;
+    void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) override;
+    void Progressed(std::int32_t done) override;
+    void Ended(bool complete) override;
+
+    // Waits for the extraction to start; its work folder, or nothing when it never starts, is
+    // given up, or is not followed.
+    std::optional<std::u16string> WaitUntilStarted();
+    // Waits until the package document, the navigation file and the container's files are
+    // final, wherever they lie. False when the extraction is given up meanwhile.
+    bool WaitForPackageFiles();
+    // Waits until the file at path (inside the work folder) is final. False when the extraction
+    // is given up meanwhile.
+    bool WaitUntilFinal(std::u16string_view path);
+    // The size of the member last written at path; 0 when none is.
+    std::uint64_t MemberSize(std::u16string_view path) const;
+    // Every wait from now on gives false at once.
+    void Abandon();
+
+private:
+    struct Writes {
+        std::int32_t last = -1;  // position of the last member that writes the path or below it
+        std::uint64_t size = 0;  // that member's size, when it writes the path itself
+    };
+    std::optional<std::u16string> KeyOf(std::u16string_view path) const;
+    bool IsFinal(std::optional<std::u16string> key) const;
+    bool WaitFor(std::int32_t position);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::u16string folder_;
+    std::unordered_map<std::u16string, Writes> writes_;
+    std::int32_t packageFilesEnd_ = 0;  // position after the last member that may be a package file
+    std::int32_t done_ = 0;
+    std::int32_t wakeAt_ = INT32_MAX;  // the least position that a waiter waits for
+    bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
+    bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see
+};
+
+// The key of a path relative to the work folder; nothing for one that climbs out of it.
+std::optional<std::u16string> ExtractionKey(std::u16string_view relative);
