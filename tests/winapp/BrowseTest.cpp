@@ -30,22 +30,6 @@ std::wstring ListOf(const wchar_t (&literal)[N]) {
     return std::wstring(literal, N - 1);
 }
 
-// Holds a file open for reading, shared with nobody, as another program may.
-class HeldOpen {
-public:
-    explicit HeldOpen(const std::wstring& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-    ~HeldOpen() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
 TEST(Win32Browse, OpenDialogIsAskedForExistingEpubFiles) {
     ScriptedDialog dialog;
     dialog.Click(IDC_BROWSE_EPUB);
@@ -106,7 +90,7 @@ TEST(Win32Browse, ChosenBookGivesTheTargetAndItsSizeProposesTheMode) {
 TEST(Win32Browse, BookThatCannotBeOpenedKeepsTheModeButGivesTheTarget) {
     TempFolder folder;
     const std::wstring held = FileOfSize(folder, "Held.epub", 2'000'000);
-    HeldOpen other(held);
+    HeldOpen other(held, GENERIC_READ);
     ASSERT_TRUE(other.held());
     for (const std::wstring& book : {held, WinPath(folder / "Vanished.epub")}) {
         for (int start : {IDC_SPEED_FIRST, IDC_ACCURACY_FIRST}) {

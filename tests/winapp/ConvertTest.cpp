@@ -132,22 +132,6 @@ TEST_F(Win32ConvertTest, BadInputIsToldInTheDefinedBoxAndTheDialogCarriesOn) {
     EXPECT_EQ(FileBytes(keep), "keep");
 }
 
-// Holds a file open for writing, shared with nobody, as another program may.
-class HeldOpen {
-public:
-    explicit HeldOpen(const std::wstring& path)
-        : handle_(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-    ~HeldOpen() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
 // Puts the read-only mark back off at the end, so that the scratch folder can go.
 class ReadOnlyFile {
 public:
@@ -167,7 +151,7 @@ TEST_F(Win32ConvertTest, TargetThatCannotBeWrittenGetsTheFileErrorBoxAndStaysAsI
     ASSERT_TRUE(CreateFolder(U16(temp / "folder.txt")));
     const std::wstring readOnly = WinPath(temp / "readonly.txt"), held = WinPath(temp / "held.txt");
     ReadOnlyFile readOnlyMark(readOnly);
-    HeldOpen other(held);
+    HeldOpen other(held, GENERIC_WRITE);
     ASSERT_TRUE(other.held());
     struct Case {
         std::wstring target, message;

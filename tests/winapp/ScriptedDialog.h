@@ -71,5 +71,21 @@ private:
 // The edit box texts of the dialog, 1000 then 1001.
 std::pair<std::wstring, std::wstring> PathTexts(const ScriptedDialog& dialog);
 
+// Holds a file open with the given access, shared with nobody, as another program may.
+class HeldOpen {
+public:
+    HeldOpen(const std::wstring& path, DWORD access)
+        : handle_(CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
 // A test path in Windows' own spelling ('\' between folders) from the tests' UTF-8 form.
 std::wstring WinPath(const std::string& utf8);
