@@ -127,6 +127,18 @@ bool OpenMember(ArchiveReader* r, std::int32_t index, const unz_file_info64& inf
     return true;
 }
 
+// What the central directory says of the member at index.
+ArchiveItem ItemOf(const RawEntry& e, std::int32_t index) {
+    ArchiveItem item;
+    item.index = index;
+    item.name = DecodeMemberName(e);
+    item.attributes = AttributesFromExternal(static_cast<std::uint32_t>(e.info.external_fa));
+    item.writeTime = WriteTimeOf(e);
+    item.compressedSize = e.info.compressed_size;
+    item.uncompressedSize = e.info.uncompressed_size;
+    return item;
+}
+
 bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
     if (index < -1 || index >= r->count) return false;
     if (r->lastIndex == index) {
@@ -144,13 +156,7 @@ bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
     if (!OpenMember(r, index, info)) return false;
     CloseMember(r);
 
-    ArchiveItem found;
-    found.index = index;
-    found.name = DecodeMemberName(*e);
-    found.attributes = AttributesFromExternal(static_cast<std::uint32_t>(info.external_fa));
-    found.writeTime = WriteTimeOf(*e);
-    found.compressedSize = info.compressed_size;
-    found.uncompressedSize = info.uncompressed_size;
+    ArchiveItem found = ItemOf(*e, index);
     r->lastIndex = index;
     r->lastItem = found;
     item = std::move(found);
@@ -250,14 +256,7 @@ std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader) {
     for (std::int32_t index = 0; index < reader->count; ++index) {
         if (!StepTo(reader, index)) break;
         std::optional<RawEntry> e = ReadEntry(reader);
-        if (!e) continue;
-        ArchiveItem item;
-        item.index = index;
-        item.name = DecodeMemberName(*e);
-        item.attributes = AttributesFromExternal(static_cast<std::uint32_t>(e->info.external_fa));
-        item.compressedSize = e->info.compressed_size;
-        item.uncompressedSize = e->info.uncompressed_size;
-        items.push_back(std::move(item));
+        if (e) items.push_back(ItemOf(*e, index));
     }
     return items;
 }

@@ -165,17 +165,18 @@ TextFileKind ClassifyTextFile(std::u16string_view path) {
 
 namespace {
 
-// Whether ReadChapterText would decode these bytes as UTF-8 that is strictly valid and holds no
-// NUL: then they stand for its text as they are, byte-order mark left out.
-bool IsPlainUtf8Chapter(std::string_view bytes) {
-    if (bytes.size() <= 3 || ClassifyTextBytes(bytes) != TextFileKind::Utf8) return false;
+// Whether ReadChapterText would decode these bytes, classified as kind, as UTF-8 that is
+// strictly valid and holds no NUL: then they stand for its text as they are, byte-order mark
+// left out.
+bool IsPlainUtf8Chapter(std::string_view bytes, TextFileKind kind) {
+    if (bytes.size() <= 3 || kind != TextFileKind::Utf8) return false;
     if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
     else if (IsBinaryFileOpening(bytes)) return false;
     return IsStrictUtf8(bytes) && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
 }
 
-std::u16string DecodeChapterBytes(const std::string& bytes) {
-    TextFileKind kind = ClassifyTextBytes(bytes);
+// The text of a chapter's bytes, classified as kind (ClassifyTextBytes).
+std::u16string DecodeChapterBytes(const std::string& bytes, TextFileKind kind) {
     // A picture or a font decoded as text is a page of garbage; a marked text file is text.
     bool marked = kind == TextFileKind::Utf16LE || kind == TextFileKind::Utf16BE || StartsWith(bytes, "\xEF\xBB\xBF");
     if (!marked && IsBinaryFileOpening(bytes)) return {};
@@ -200,7 +201,7 @@ std::u16string ReadChapterText(std::u16string_view path) {
     BusyScope busy;
     // One read serves both the classification and the decoding.
     auto bytes = ReadWholeChapter(path);
-    return bytes ? DecodeChapterBytes(*bytes) : std::u16string();
+    return bytes ? DecodeChapterBytes(*bytes, ClassifyTextBytes(*bytes)) : std::u16string();
 }
 
 ChapterMarkup ReadChapterMarkup(std::u16string_view path) {
@@ -208,12 +209,14 @@ ChapterMarkup ReadChapterMarkup(std::u16string_view path) {
     ChapterMarkup markup;
     auto bytes = ReadWholeChapter(path);
     if (!bytes) return markup;
-    if (IsPlainUtf8Chapter(*bytes)) {
+    // One classification serves both the choice of form and the decoding.
+    const TextFileKind kind = ClassifyTextBytes(*bytes);
+    if (IsPlainUtf8Chapter(*bytes, kind)) {
         if (StartsWith(*bytes, "\xEF\xBB\xBF")) bytes->erase(0, 3);
         markup.utf8 = std::move(*bytes);
         markup.isUtf8 = true;
     } else {
-        markup.text = DecodeChapterBytes(*bytes);
+        markup.text = DecodeChapterBytes(*bytes, kind);
     }
     return markup;
 }
