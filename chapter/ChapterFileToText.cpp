@@ -41,5 +41,7 @@ std::u16string ChapterFileToText(std::u16string_view path, ConversionModeValue m
     if (mode == SpeedFirst) return ScanMarkup(ReadChapterMarkup(path));
     std::u16string text = EngineText(path);
     // Whitespace-only engine text is still the engine's answer; only no text at all falls back.
-    return text.empty() ? ScanMarkup(ReadChapterMarkup(path)) : text;
+    // (Two returns: a conditional expression would copy the text.)
+    if (text.empty()) return ScanMarkup(ReadChapterMarkup(path));
+    return text;
 }

@@ -47,6 +47,8 @@ struct BoxStyle {
     bool inSvg = false;      // an SVG element below an svg root, or the root itself
     bool inSvgText = false;  // inside an SVG text element, where text is rendered
     bool inMath = false;     // a MathML element
+
+    friend bool operator==(const BoxStyle&, const BoxStyle&) = default;
 };
 
 // One style per node, indexed by node id. Text nodes inherit white space, text transform and

@@ -7,6 +7,7 @@
 #include "html/BoxStyle.h"
 #include "html/HtmlTree.h"
 #include "html/MarkupTree.h"
+#include "html/PageSections.h"
 #include "html/RenderedText.h"
 #include "text/Utf.h"
 #include "html/XhtmlTree.h"
@@ -23,18 +24,26 @@ MarkupNodeId FindBody(const MarkupTree& tree) {
     return kNoMarkupNode;
 }
 
-std::u16string WithCrLf(std::u16string_view text) {
-    std::u16string out;
-    out.reserve(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')));
-    std::size_t from = 0;
-    for (std::size_t lf = text.find(u'\n'); lf != std::u16string_view::npos; lf = text.find(u'\n', from)) {
-        out.append(text.substr(from, lf - from));
-        out.append(u"\r\n");
-        from = lf + 1;
+// In place, so that a large text is not held twice.
+void LineFeedsToCrLf(std::u16string& text) {
+    auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n'));
+    if (feeds == 0) return;
+    std::size_t from = text.size();
+    text.resize(text.size() + feeds);
+    std::size_t to = text.size();
+    while (feeds > 0) {
+        char16_t c = text[--from];
+        text[--to] = c;
+        if (c == u'\n') {
+            text[--to] = u'\r';
+            --feeds;
+        }
     }
-    out.append(text.substr(from));
-    return out;
 }
+
+// Pages this large are rendered a section at a time when they can be.
+constexpr std::size_t kSectionedPageBytes = std::size_t{16} << 20;
+constexpr std::size_t kSectionBytes = std::size_t{4} << 20;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -53,11 +62,37 @@ std::u16string RenderBodyText(std::u16string_view markup) {
     }
 }
 
+std::optional<std::u16string> RenderBodyTextInSections(std::string_view utf8, std::size_t sectionBytes) {
+    PageSections sections;
+    if (!SplitPageSections(utf8, sectionBytes, sections)) return std::nullopt;
+    // The text is about as long as the markup, seldom longer: room for that much spares the
+    // copies of a growing string.
+    SectionedBodyText text(utf8.size());
+    for (std::size_t i = 0; i < sections.sections.size(); ++i) {
+        MarkupTree tree;
+        std::string document = SectionDocument(sections, i);
+        if (!BuildXhtmlTreeInPlace(tree, document)) return std::nullopt;
+        std::string().swap(document);
+        MarkupNodeId body = FindBody(tree);
+        if (body == kNoMarkupNode) return std::nullopt;
+        const PageSection& section = sections.sections[i];
+        if (!text.Add(tree, ComputeBoxStyles(tree), body, section.openAtStart.size(), section.openAtEnd.size(),
+                      i + 1 == sections.sections.size()))
+            return std::nullopt;
+    }
+    std::u16string out = text.Take();
+    LineFeedsToCrLf(out);
+    return out;
+}
+
 std::u16string RenderBodyTextUtf8(std::string markup, const std::function<std::string()>& reread) {
     try {
         std::u16string text;
         {
             DropByteOrderMark(markup);
+            if (markup.size() >= kSectionedPageBytes) {
+                if (auto sectioned = RenderBodyTextInSections(markup, kSectionBytes)) return std::move(*sectioned);
+            }
             MarkupTree tree;
             MarkupNodeId body = kNoMarkupNode;
             // Well-formed XML without an XHTML body reads as what it most likely is: HTML.
@@ -73,7 +108,8 @@ std::u16string RenderBodyTextUtf8(std::string markup, const std::function<std::s
             std::vector<BoxStyle> styles = ComputeBoxStyles(tree);
             text = CollectRenderedText(tree, styles, body);
         }
-        return WithCrLf(text);
+        LineFeedsToCrLf(text);
+        return text;
     } catch (const std::bad_alloc&) {
         return {};
     }

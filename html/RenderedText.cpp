@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "html/CaseMapping.h"
@@ -45,6 +46,7 @@ public:
         else out_.push_back(u' ');
     }
     std::size_t Size() const { return out_.size(); }
+    void Reserve(std::size_t units) { out_.reserve(units); }
     int Required() const { return required_; }
 
     std::u16string Take() {
@@ -109,26 +111,61 @@ bool MathItalic(std::u16string_view text, std::u16string& out) {
 
 class Collector {
 public:
-    Collector(const MarkupTree& tree, const std::vector<BoxStyle>& styles) : tree_(tree), styles_(styles) {}
+    Collector(const MarkupTree& tree, const std::vector<BoxStyle>& styles) : tree_(&tree), styles_(&styles) {}
 
     std::u16string Run(MarkupNodeId element) {
+        Begin(element);
+        Walk({});
+        return sink_.Take();
+    }
+
+    void Begin(MarkupNodeId element) {
         lines_.emplace_back();
-        frames_.push_back(Frame{element, tree_.nodes[element].firstChild});
+        frames_.push_back(Frame{element, tree_->nodes[element].firstChild});
+    }
+
+    // Goes on from the open elements of another tree of the same page: in this one, each of
+    // them is the first child of the one before, the outermost in the place of the first.
+    bool Resume(const MarkupTree& tree, const std::vector<BoxStyle>& styles, std::span<const MarkupNodeId> open) {
+        if (open.size() != frames_.size()) return false;
+        tree_ = &tree;
+        styles_ = &styles;
+        for (std::size_t j = 0; j < open.size(); ++j) {
+            frames_[j].node = open[j];
+            frames_[j].next = j + 1 < open.size() ? tree.nodes[open[j + 1]].nextSibling : tree.nodes[open[j]].firstChild;
+        }
+        return true;
+    }
+
+    // Visits everything that is open, up to the end of the elements stayOpen (outermost first),
+    // which are left open. False when the walk ends anywhere else.
+    bool Walk(std::span<const MarkupNodeId> stayOpen) {
         while (!frames_.empty()) {
             Frame& frame = frames_.back();
             if (frame.next == kNoMarkupNode) {
+                if (!stayOpen.empty() && frame.node == stayOpen.back()) return OpenAre(stayOpen);
                 Leave(frame);
                 frames_.pop_back();
                 continue;
             }
             MarkupNodeId child = frame.next;
-            frame.next = tree_.nodes[child].nextSibling;
+            frame.next = tree_->nodes[child].nextSibling;
             Visit(child);
         }
-        return sink_.Take();
+        return stayOpen.empty();
     }
 
+    std::u16string Take() { return sink_.Take(); }
+    void Reserve(std::size_t units) { sink_.Reserve(units); }
+
 private:
+    bool OpenAre(std::span<const MarkupNodeId> elements) const {
+        if (elements.size() != frames_.size()) return false;
+        for (std::size_t j = 0; j < elements.size(); ++j)
+            if (frames_[j].node != elements[j]) return false;
+        return true;
+    }
+
     // What happens once an element's children are done.
     struct Frame {
         MarkupNodeId node;
@@ -142,10 +179,10 @@ private:
     LineState& Line() { return lines_.back(); }
 
     void Visit(MarkupNodeId id) {
-        const BoxStyle& style = styles_[id];
+        const BoxStyle& style = (*styles_)[id];
         if (style.display == BoxDisplay::None) return;
-        if (tree_.nodes[id].isText) return VisitText(id, style);
-        if (style.display == BoxDisplay::Contents) return frames_.push_back(Frame{id, tree_.nodes[id].firstChild});
+        if (tree_->nodes[id].isText) return VisitText(id, style);
+        if (style.display == BoxDisplay::Contents) return frames_.push_back(Frame{id, tree_->nodes[id].firstChild});
         switch (style.kind) {
             case BoxKind::LineBreak: return ForcedBreak(style.visible);
             case BoxKind::Select: return VisitSelect(id, style.visible);
@@ -156,7 +193,7 @@ private:
     }
 
     void VisitBox(MarkupNodeId id, const BoxStyle& style) {
-        Frame frame{id, tree_.nodes[id].firstChild};
+        Frame frame{id, tree_->nodes[id].firstChild};
         bool shown = style.visible;
         switch (style.display) {
             case BoxDisplay::TableCell:
@@ -199,8 +236,8 @@ private:
     }
 
     void VisitText(MarkupNodeId id, const BoxStyle& style) {
-        std::u16string_view text = tree_.Text(id);
-        const BoxStyle& parent = styles_[tree_.nodes[id].parent];
+        std::u16string_view text = tree_->Text(id);
+        const BoxStyle& parent = (*styles_)[tree_->nodes[id].parent];
         if (IsTableStructure(parent) && IsBlank(text)) return;
         std::u16string transformed;
         if (style.textTransform != TextTransform::None) {
@@ -298,38 +335,38 @@ private:
     }
 
     bool IsRendered(MarkupNodeId id) const {
-        if (styles_[id].display == BoxDisplay::None) return false;
-        return !tree_.nodes[id].isText || !IsBlank(tree_.Text(id));
+        if ((*styles_)[id].display == BoxDisplay::None) return false;
+        return !tree_->nodes[id].isText || !IsBlank(tree_->Text(id));
     }
 
     // Whether another cell follows in the same row. In a row, anything rendered makes a cell;
     // cells outside one share an anonymous row only with the cells right next to them.
     bool HasCellAfter(MarkupNodeId cell) const {
-        bool inRow = styles_[tree_.nodes[cell].parent].display == BoxDisplay::TableRow;
-        for (MarkupNodeId s = tree_.nodes[cell].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
-            if (IsRendered(s)) return inRow || (!tree_.nodes[s].isText && styles_[s].display == BoxDisplay::TableCell);
+        bool inRow = (*styles_)[tree_->nodes[cell].parent].display == BoxDisplay::TableRow;
+        for (MarkupNodeId s = tree_->nodes[cell].nextSibling; s != kNoMarkupNode; s = tree_->nodes[s].nextSibling)
+            if (IsRendered(s)) return inRow || (!tree_->nodes[s].isText && (*styles_)[s].display == BoxDisplay::TableCell);
         return false;
     }
 
     bool IsRowAt(MarkupNodeId id) const {
-        return !tree_.nodes[id].isText && styles_[id].display == BoxDisplay::TableRow;
+        return !tree_->nodes[id].isText && (*styles_)[id].display == BoxDisplay::TableRow;
     }
 
     bool RowGroupHasRow(MarkupNodeId id) const {
-        for (MarkupNodeId c = tree_.nodes[id].firstChild; c != kNoMarkupNode; c = tree_.nodes[c].nextSibling)
+        for (MarkupNodeId c = tree_->nodes[id].firstChild; c != kNoMarkupNode; c = tree_->nodes[c].nextSibling)
             if (IsRowAt(c)) return true;
         return false;
     }
 
     // Whether another row of the same table follows: in the row's own group or a later one.
     bool HasLaterRow(MarkupNodeId row) const {
-        for (MarkupNodeId s = tree_.nodes[row].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling)
+        for (MarkupNodeId s = tree_->nodes[row].nextSibling; s != kNoMarkupNode; s = tree_->nodes[s].nextSibling)
             if (IsRowAt(s)) return true;
-        MarkupNodeId group = tree_.nodes[row].parent;
-        if (group == kNoMarkupNode || styles_[group].display != BoxDisplay::TableRowGroup) return false;
-        for (MarkupNodeId s = tree_.nodes[group].nextSibling; s != kNoMarkupNode; s = tree_.nodes[s].nextSibling) {
-            if (tree_.nodes[s].isText) continue;
-            if (IsRowAt(s) || (styles_[s].display == BoxDisplay::TableRowGroup && RowGroupHasRow(s))) return true;
+        MarkupNodeId group = tree_->nodes[row].parent;
+        if (group == kNoMarkupNode || (*styles_)[group].display != BoxDisplay::TableRowGroup) return false;
+        for (MarkupNodeId s = tree_->nodes[group].nextSibling; s != kNoMarkupNode; s = tree_->nodes[s].nextSibling) {
+            if (tree_->nodes[s].isText) continue;
+            if (IsRowAt(s) || ((*styles_)[s].display == BoxDisplay::TableRowGroup && RowGroupHasRow(s))) return true;
         }
         return false;
     }
@@ -339,11 +376,11 @@ private:
     std::u16string OptionText(MarkupNodeId option) const {
         std::u16string text;
         bool space = false;
-        MarkupNodeId node = tree_.nodes[option].firstChild;
+        MarkupNodeId node = tree_->nodes[option].firstChild;
         while (node != kNoMarkupNode) {
-            const MarkupNode& n = tree_.nodes[node];
+            const MarkupNode& n = tree_->nodes[node];
             if (n.isText) {
-                for (char16_t c : tree_.Text(node)) {
+                for (char16_t c : tree_->Text(node)) {
                     if (IsHtmlSpace(c)) {
                         space = !text.empty();
                         continue;
@@ -353,7 +390,7 @@ private:
                     text.push_back(c);
                 }
             }
-            bool script = !n.isText && tree_.Name(node) == u"script";
+            bool script = !n.isText && tree_->Name(node) == u"script";
             node = script ? NextSkippingChildren(node, option) : Next(node, option);
         }
         return text;
@@ -361,14 +398,14 @@ private:
 
     MarkupNodeId NextSkippingChildren(MarkupNodeId node, MarkupNodeId within) const {
         while (node != within) {
-            if (tree_.nodes[node].nextSibling != kNoMarkupNode) return tree_.nodes[node].nextSibling;
-            node = tree_.nodes[node].parent;
+            if (tree_->nodes[node].nextSibling != kNoMarkupNode) return tree_->nodes[node].nextSibling;
+            node = tree_->nodes[node].parent;
         }
         return kNoMarkupNode;
     }
 
     MarkupNodeId Next(MarkupNodeId node, MarkupNodeId within) const {
-        if (tree_.nodes[node].firstChild != kNoMarkupNode) return tree_.nodes[node].firstChild;
+        if (tree_->nodes[node].firstChild != kNoMarkupNode) return tree_->nodes[node].firstChild;
         return NextSkippingChildren(node, within);
     }
 
@@ -384,14 +421,14 @@ private:
     }
 
     bool IsHtml(MarkupNodeId id, std::u16string_view name) const {
-        return tree_.IsElement(id, MarkupNamespace::Html, name);
+        return tree_->IsElement(id, MarkupNamespace::Html, name);
     }
 
     // A select shows its options, each on a line of its own, and its option groups' options.
     void VisitSelect(MarkupNodeId select, bool visible) {
         Atomic();
         if (!visible) return;
-        MarkupNodeId node = tree_.nodes[select].firstChild;
+        MarkupNodeId node = tree_->nodes[select].firstChild;
         while (node != kNoMarkupNode) {
             if (IsHtml(node, u"option")) {
                 EmitOption(node);
@@ -411,15 +448,87 @@ private:
         }
     }
 
-    const MarkupTree& tree_;
-    const std::vector<BoxStyle>& styles_;
+    const MarkupTree* tree_;
+    const std::vector<BoxStyle>* styles_;
     std::optional<CaseMapping> caseMapping_;
     TextSink sink_;
     std::vector<LineState> lines_;
     std::vector<Frame> frames_;
 };
 
+bool IsTableInternal(BoxDisplay d) {
+    return d == BoxDisplay::TableCell || d == BoxDisplay::TableRow || d == BoxDisplay::TableRowGroup ||
+           d == BoxDisplay::TableColumn;
+}
+
+// Whether an element's box may stay open from one section to the next: a box whose text is that
+// of its children one after another, none of which looks at its siblings.
+bool CarriesOver(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId id) {
+    const BoxStyle& s = styles[id];
+    bool box = s.display == BoxDisplay::Block || s.display == BoxDisplay::Inline ||
+               s.display == BoxDisplay::InlineBlock || s.display == BoxDisplay::Contents;
+    if (!box || s.table || s.inSvg || s.inMath || (s.kind != BoxKind::Ordinary && s.kind != BoxKind::Paragraph) ||
+        tree.IsElement(id, MarkupNamespace::Html, u"details"))
+        return false;
+    for (MarkupNodeId c = tree.nodes[id].firstChild; c != kNoMarkupNode; c = tree.nodes[c].nextSibling)
+        if (!tree.nodes[c].isText && IsTableInternal(styles[c].display)) return false;
+    return true;
+}
+
+// body and the count elements open below it, each the first (or last) child of the one before.
+bool OpenChain(const MarkupTree& tree, MarkupNodeId body, std::size_t count, bool first, std::vector<MarkupNodeId>& chain) {
+    chain.assign(1, body);
+    for (std::size_t i = 0; i < count; ++i) {
+        const MarkupNode& node = tree.nodes[chain.back()];
+        MarkupNodeId child = first ? node.firstChild : node.lastChild;
+        if (child == kNoMarkupNode || tree.nodes[child].isText) return false;
+        chain.push_back(child);
+    }
+    return true;
+}
+
 }  // namespace
+
+struct SectionedBodyText::State {
+    std::size_t expectedUnits = 0;
+    std::optional<Collector> collector;
+    std::vector<BoxStyle> openStyles;  // the styles of the elements left open, outermost first
+};
+
+SectionedBodyText::SectionedBodyText(std::size_t expectedUnits) : state_(std::make_unique<State>()) {
+    state_->expectedUnits = expectedUnits;
+}
+
+SectionedBodyText::~SectionedBodyText() = default;
+
+bool SectionedBodyText::Add(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId body,
+                            std::size_t openAtStart, std::size_t openAtEnd, bool last) {
+    std::vector<MarkupNodeId> start, end;
+    if (!OpenChain(tree, body, openAtStart, true, start) || !OpenChain(tree, body, openAtEnd, false, end)) return false;
+    for (std::vector<MarkupNodeId>* chain : {&start, &end})
+        for (MarkupNodeId id : *chain)
+            if (!CarriesOver(tree, styles, id)) return false;
+    State& state = *state_;
+    if (!state.collector) {
+        if (openAtStart != 0) return false;
+        state.collector.emplace(tree, styles);
+        state.collector->Reserve(state.expectedUnits);
+        state.collector->Begin(body);
+    } else {
+        // The elements carried over must be boxed here as they were where they started.
+        if (state.openStyles.size() != start.size()) return false;
+        for (std::size_t j = 0; j < start.size(); ++j)
+            if (!(styles[start[j]] == state.openStyles[j])) return false;
+        if (!state.collector->Resume(tree, styles, start)) return false;
+    }
+    if (!state.collector->Walk(last ? std::span<const MarkupNodeId>() : std::span<const MarkupNodeId>(end)))
+        return false;
+    state.openStyles.clear();
+    for (MarkupNodeId id : end) state.openStyles.push_back(styles[id]);
+    return true;
+}
+
+std::u16string SectionedBodyText::Take() { return state_->collector ? state_->collector->Take() : std::u16string(); }
 
 std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles,
                                    MarkupNodeId element) {

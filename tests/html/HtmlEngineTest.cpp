@@ -37,9 +37,16 @@ std::u16string CrLf(const char* expected) {
     return out;
 }
 
+// Every page is also rendered in sections as small as they come, wherever it can be cut: the
+// text must be the same.
 void ExpectAll(const Case* begin, const Case* end, std::u16string (*page)(const std::string&)) {
-    for (const Case* c = begin; c != end; ++c)
-        EXPECT_EQ(U8(RenderBodyText(page(c->body))), U8(CrLf(c->expected))) << c->body;
+    for (const Case* c = begin; c != end; ++c) {
+        std::u16string markup = page(c->body);
+        EXPECT_EQ(U8(RenderBodyText(markup)), U8(CrLf(c->expected))) << c->body;
+        if (auto sectioned = RenderBodyTextInSections(U8(markup), 1)) {
+            EXPECT_EQ(U8(*sectioned), U8(CrLf(c->expected))) << "in sections: " << c->body;
+        }
+    }
 }
 
 template <std::size_t N>
