@@ -7,7 +7,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "chapter/MarkupToText.h"
+#include "chapter/ChapterFileToText.h"
 #include "chapter/ReadChapterText.h"
 #include "text/Utf.h"
 
@@ -36,8 +36,9 @@ void Utf8ToUtf16OnChapters(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// One chapter file of the given size in MB, read and converted as the speed-first path does.
-void LongChapter(benchmark::State& state) {
+// One chapter file of the given size in MB, read and converted as the program converts a chapter,
+// in the given mode.
+void LongChapter(benchmark::State& state, ConversionModeValue mode) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
     std::string path = ScratchFolder() + "/long-chapter-" + std::to_string(state.range(0)) + ".xhtml";
     {
@@ -51,7 +52,7 @@ void LongChapter(benchmark::State& state) {
     }
     std::u16string wide = Utf8ToUtf16(path);
     for (auto _ : state) {
-        std::u16string text = MarkupToTextFast(ReadChapterText(wide));
+        std::u16string text = ChapterFileToText(wide, mode);
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -62,4 +63,5 @@ void LongChapter(benchmark::State& state) {
 
 BENCHMARK(IsUtf8TextOnChapters);
 BENCHMARK(Utf8ToUtf16OnChapters)->Unit(benchmark::kMillisecond);
-BENCHMARK(LongChapter)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LongChapter, Speed, SpeedFirst)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LongChapter, Accuracy, AccuracyFirst)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

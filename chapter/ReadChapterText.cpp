@@ -46,6 +46,12 @@ bool IsBitmap(std::string_view bytes) {
            infoSize == 108 || infoSize == 124;
 }
 
+bool HasNonTextSignature(const unsigned char (&head)[4]) {
+    for (const auto& signature : kNonTextSignatures)
+        if (std::memcmp(head, signature, 4) == 0) return true;
+    return false;
+}
+
 std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
     auto size = GetFileSizeOf(path);
     if (!size || *size > kMaxChapterBytes) return std::nullopt;
@@ -152,8 +158,7 @@ TextFileKind ClassifyTextBytes(std::string_view bytes) {
     if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF) return TextFileKind::Ansi;
     if (head[0] == 0xFE && head[1] == 0xFF) return TextFileKind::Utf16BE;
     if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextFileKind::Utf8;
-    for (const auto& signature : kNonTextSignatures)
-        if (std::memcmp(head, signature, 4) == 0) return TextFileKind::Ansi;
+    if (HasNonTextSignature(head)) return TextFileKind::Ansi;
     auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     return IsUtf8Text(data, static_cast<std::ptrdiff_t>(bytes.size())) ? TextFileKind::Utf8 : TextFileKind::Ansi;
 }
@@ -165,13 +170,22 @@ TextFileKind ClassifyTextFile(std::u16string_view path) {
 
 namespace {
 
-// Whether ReadChapterText would decode these bytes, classified as kind, as UTF-8 that is
-// strictly valid and holds no NUL: then they stand for its text as they are, byte-order mark
-// left out.
-bool IsPlainUtf8Chapter(std::string_view bytes, TextFileKind kind) {
-    if (bytes.size() <= 3 || kind != TextFileKind::Utf8) return false;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    else if (IsBinaryFileOpening(bytes)) return false;
+// Whether ReadChapterText would decode these bytes as UTF-8 that is strictly valid and holds no
+// NUL: then they stand for its text as they are, byte-order mark left out. Bytes that are
+// strictly valid pass the structural test too, which is therefore spared: without a byte-order
+// mark, ClassifyTextBytes calls them UTF-8 when a byte is above 7 bits and they open like no
+// other format (the openings of UTF-16 and UTF-32 are never valid UTF-8).
+bool IsPlainUtf8Chapter(std::string_view bytes) {
+    if (bytes.size() <= 3) return false;
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    } else {
+        unsigned char head[4];
+        std::memcpy(head, bytes.data(), 4);
+        auto high = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
+        if (HasNonTextSignature(head) || IsBinaryFileOpening(bytes) || std::none_of(bytes.begin(), bytes.end(), high))
+            return false;
+    }
     return IsStrictUtf8(bytes) && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
 }
 
@@ -209,14 +223,12 @@ ChapterMarkup ReadChapterMarkup(std::u16string_view path) {
     ChapterMarkup markup;
     auto bytes = ReadWholeChapter(path);
     if (!bytes) return markup;
-    // One classification serves both the choice of form and the decoding.
-    const TextFileKind kind = ClassifyTextBytes(*bytes);
-    if (IsPlainUtf8Chapter(*bytes, kind)) {
+    if (IsPlainUtf8Chapter(*bytes)) {
         if (StartsWith(*bytes, "\xEF\xBB\xBF")) bytes->erase(0, 3);
         markup.utf8 = std::move(*bytes);
         markup.isUtf8 = true;
     } else {
-        markup.text = DecodeChapterBytes(*bytes, kind);
+        markup.text = DecodeChapterBytes(*bytes, ClassifyTextBytes(*bytes));
     }
     return markup;
 }

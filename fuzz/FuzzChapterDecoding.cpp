@@ -1,4 +1,5 @@
-// Chapter decoding on any bytes as a file: the classification, then the decoding to UTF-16.
+// Chapter decoding on any bytes as a file: the classification, then the decoding to UTF-16. The
+// markup that the converters read (its own bytes when they are plain UTF-8) must be that text.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,5 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::u16string text = ReadChapterText(path);
     // A stray NUL must never cut a chapter short: none survives the decoding.
     if (text.find(u'\0') != std::u16string::npos) __builtin_trap();
+    ChapterMarkup markup = ReadChapterMarkup(path);
+    if ((markup.isUtf8 ? Utf8ToUtf16(markup.utf8) : markup.text) != text) __builtin_trap();
     return 0;
 }

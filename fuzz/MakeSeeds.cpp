@@ -38,6 +38,11 @@ const std::vector<std::string> kMarkup = {
     "<body style=\"white-space:pre\"><p hidden>gone</p><span style=\"display:none\">x</span>"
     "<blockquote>q</blockquote><h2>h</h2><hr/><p>&#x1F600;</p></body>",
     "\xFF\xFE<\0p\0>\0\x2D\x4E\0\xD8<\0/\0p\0>\0"s,  // UTF-16LE with a lone surrogate
+    // A page that can be cut into sections, with boxes that carry over a cut and some that may not.
+    "<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><style>.u{text-transform:"
+    "uppercase}.c{display:table-cell}.f{float:left}</style></head><body><div class=\"u\"><p>a <b>b</b> c</p>"
+    "<p class=\"f\">f</p> <i>i</i>\n<pre>x\n <b>y</b></pre></div><span class=\"c\">1</span><span class=\"c\">2"
+    "</span><div style=\"display:contents\"><p>\xE2\x80\x8B\nz</p><br/>w</div></body></html>",
 };
 
 const std::vector<std::string> kXml = {

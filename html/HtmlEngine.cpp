@@ -30,14 +30,19 @@ void LineFeedsToCrLf(std::u16string& text) {
     if (feeds == 0) return;
     std::size_t from = text.size();
     text.resize(text.size() + feeds);
+    char16_t* units = text.data();
     std::size_t to = text.size();
+    // From the end, each run after a line feed moves up by the number of feeds before it.
     while (feeds > 0) {
-        char16_t c = text[--from];
-        text[--to] = c;
-        if (c == u'\n') {
-            text[--to] = u'\r';
-            --feeds;
-        }
+        std::size_t lf = from;
+        while (units[lf - 1] != u'\n') --lf;
+        std::size_t run = from - lf;
+        std::char_traits<char16_t>::move(units + to - run, units + lf, run);
+        to -= run;
+        units[--to] = u'\n';
+        units[--to] = u'\r';
+        from = lf - 1;
+        --feeds;
     }
 }
 

@@ -209,10 +209,24 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 bool IsStrictUtf8(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    while (i < n) {
+        // ASCII eight bytes at a time, and one at a time the three-byte sequences that can be
+        // neither overlong nor surrogates (most CJK text); anything else is decoded.
+        if (n - i >= 8 && (LoadWord(b + i) & kHighBits) == 0) {
+            i += 8;
+            continue;
+        }
+        unsigned char lead = b[i];
+        if (lead < 0x80) {
             ++i;
+            continue;
+        }
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && n - i >= 3 && (b[i + 1] & 0xC0) == 0x80 &&
+            (b[i + 2] & 0xC0) == 0x80) {
+            i += 3;
             continue;
         }
         char32_t cp;

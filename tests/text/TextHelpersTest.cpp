@@ -59,6 +59,7 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
         {"\xF4\x8F\xBF\xBF\xF4\x90\x80\x80", u"\U0010FFFF\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"\xED\x9F\xBF\xED\xA0", u"\uD7FF\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"\xE0\xA0\x80\xE0\x9F\x80", u"\u0800\uFFFD\uFFFD\uFFFD"},
         {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"\x80\xBF\xFE\xFF\xC1\xBF\xF5\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
@@ -70,6 +71,10 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
         EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text) << c.bytes;
         EXPECT_EQ(Utf8ToUtf16(ascii + c.bytes + ascii), u"xxxxxxxxxxxxxxxxxxxxx" + std::u16string(c.text) + u"xxxxxxxxxxxxxxxxxxxxx");
         EXPECT_EQ(Utf8ToUtf16(cjk + c.bytes + cjk), u"中中中" + std::u16string(c.text) + u"中中中");
+        // Strictly valid exactly when nothing had to be replaced, whatever comes around it.
+        const bool valid = std::u16string_view(c.text).find(u'\uFFFD') == std::u16string_view::npos;
+        for (const std::string& around : {std::string(), ascii, cjk})
+            EXPECT_EQ(IsStrictUtf8(around + c.bytes + around), valid) << c.bytes;
     }
     // A long text of nothing but malformed bytes, across the decoder's block boundaries.
     EXPECT_EQ(Utf8ToUtf16(std::string(10000, '\x80')), std::u16string(10000, u'\uFFFD'));
