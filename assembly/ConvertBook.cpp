@@ -216,11 +216,14 @@ public:
           workers_(workers), sink_(sink), progress_(progress) {}
 
     void Run() {
+        // An extraction given up removes its folder only once this run has stopped reading it.
+        if (!progress_.BeginReading()) return;
         try {
             RunChapters();
         } catch (...) {
             finished_ = false;  // whatever went wrong, the real run will meet it again
         }
+        progress_.EndReading();
     }
 
     // Whether the sink holds anything of this run.

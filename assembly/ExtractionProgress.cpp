@@ -91,10 +91,25 @@ void ExtractionProgress::Progressed(std::int32_t done) {
 }
 
 void ExtractionProgress::Ended(bool complete) {
+    std::unique_lock lock(mutex_);
+    ended_ = true;
+    complete_ = complete;
+    changed_.notify_all();
+    // Every reader's waits now give false, so each of them stops soon.
+    if (!complete) changed_.wait(lock, [this] { return readers_ == 0; });
+}
+
+bool ExtractionProgress::BeginReading() {
+    std::lock_guard lock(mutex_);
+    if (abandoned_ || (ended_ && !complete_)) return false;
+    ++readers_;
+    return true;
+}
+
+void ExtractionProgress::EndReading() {
     {
         std::lock_guard lock(mutex_);
-        ended_ = true;
-        complete_ = complete;
+        --readers_;
     }
     changed_.notify_all();
 }

@@ -42,6 +42,13 @@ public:
     // Every wait from now on gives false at once.
     void Abandon();
 
+    // A reader of the folder: while one is registered, an extraction that is given up does not
+    // return from Ended(false), after which its folder is removed (which some systems refuse for
+    // files that are still open). BeginReading is false, and registers nothing, once the
+    // extraction is given up or abandoned.
+    bool BeginReading();
+    void EndReading();
+
 private:
     struct Writes {
         std::int32_t last = -1;  // position of the last member that writes the path or below it
@@ -57,6 +64,7 @@ private:
     std::unordered_map<std::u16string, Writes> writes_;
     std::int32_t packageFilesEnd_ = 0;  // position after the last member that may be a package file
     std::int32_t done_ = 0;
+    int readers_ = 0;
     std::int32_t wakeAt_ = INT32_MAX;  // the least position that a waiter waits for
     bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
     bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see

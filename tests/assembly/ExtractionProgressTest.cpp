@@ -71,6 +71,30 @@ TEST(ExtractionProgress, GivesUpEveryWaitWhenTheExtractionDoes) {
     EXPECT_EQ(never.WaitUntilStarted(), std::nullopt) << "an archive that never opened";
 }
 
+// The folder of an extraction that is given up is removed right after Ended(false): not while the
+// early run may still have one of its files open.
+TEST(ExtractionProgress, AGivenUpExtractionEndsOnlyOnceItsReaderStops) {
+    ExtractionProgress progress;
+    ASSERT_TRUE(progress.BeginReading());
+    progress.Started(u"/w", {Member(0, u"a.opf"), Member(1, u"c.xhtml")});
+    auto ended = std::async(std::launch::async, [&] {
+        progress.Ended(false);
+        return true;
+    });
+    EXPECT_TRUE(StillWaiting(ended)) << "a reader is still at work";
+    EXPECT_FALSE(progress.WaitUntilFinal(u"/w/c.xhtml")) << "the reader is told to stop meanwhile";
+    progress.EndReading();
+    EXPECT_TRUE(ended.get());
+    EXPECT_FALSE(progress.BeginReading()) << "nothing is read from a folder given up";
+
+    ExtractionProgress complete;
+    ASSERT_TRUE(complete.BeginReading());
+    complete.Ended(true);  // the folder stays: no need to wait
+    complete.EndReading();
+    EXPECT_TRUE(complete.BeginReading());
+    complete.EndReading();
+}
+
 // Thousands of tiny files are read faster afterwards than followed one by one.
 TEST(ExtractionProgress, DoesNotFollowMembersThatAreTinyOnAverage) {
     ExtractionProgress progress;
