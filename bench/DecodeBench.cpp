@@ -1,5 +1,5 @@
 // Chapter decoding: the UTF-8 test and the UTF-8 decoder in MB/s of file bytes, and one chapter
-// of up to 200 MB read, decoded and scanned.
+// of up to 200 MB read and converted in either mode.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "BookGenerator.h"
 #include "chapter/ChapterFileToText.h"
 #include "chapter/ReadChapterText.h"
 #include "text/Utf.h"
@@ -36,19 +37,15 @@ void Utf8ToUtf16OnChapters(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// One chapter file of the given size in MB, read and converted as the program converts a chapter,
-// in the given mode.
+// One chapter file of the given size in MB, a whole XHTML page of a novel's prose, read and
+// converted as the program converts a chapter, in the given mode.
 void LongChapter(benchmark::State& state, ConversionModeValue mode) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
     std::string path = ScratchFolder() + "/long-chapter-" + std::to_string(state.range(0)) + ".xhtml";
     {
-        std::string markup = TypicalMarkupUtf8(16 << 20);
-        std::string content;
-        content.reserve(bytes + markup.size());
-        while (content.size() < bytes) content += markup;
-        // Cut at a line end: a character cut in half would send the file down the ANSI path.
-        content.resize(content.rfind('\n', bytes) + 1);
-        if (!WriteBenchFile(path, content)) state.SkipWithError("cannot write the chapter file");
+        BenchRandom random(11);
+        if (!WriteBenchFile(path, GenerateProseChapterMarkup(random, 1, bytes)))
+            state.SkipWithError("cannot write the chapter file");
     }
     std::u16string wide = Utf8ToUtf16(path);
     for (auto _ : state) {

@@ -48,7 +48,7 @@ void LineFeedsToCrLf(std::u16string& text) {
 
 // Pages this large are rendered a section at a time when they can be.
 constexpr std::size_t kSectionedPageBytes = std::size_t{16} << 20;
-constexpr std::size_t kSectionBytes = std::size_t{4} << 20;
+constexpr std::size_t kSectionBytes = std::size_t{1} << 20;
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
