@@ -134,7 +134,7 @@ private:
         std::size_t gt = page_.find('>', at_ + 2);
         if (gt == std::string_view::npos || depth_ == 0) return false;
         if (inBody_ && depth_ == 2) {  // the body's own end tag
-            if (!Section(at_)) return false;
+            Section(at_);
             out_.tail = page_.substr(at_);
             done_ = true;
             return true;
@@ -162,13 +162,12 @@ private:
         sectionStart_ = at_;
     }
 
-    bool Section(std::size_t end) {
+    void Section(std::size_t end) {
         PageSection section;
         section.bytes = page_.substr(sectionStart_, end - sectionStart_);
         section.openAtStart = reopen_;
         for (const OpenElement& e : open_) section.openAtEnd.push_back(e.name);
         out_.sections.push_back(std::move(section));
-        return true;
     }
 
     std::string_view page_;
