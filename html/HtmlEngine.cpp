@@ -67,7 +67,9 @@ std::u16string RenderBodyText(std::u16string_view markup) {
     }
 }
 
-std::optional<std::u16string> RenderBodyTextInSections(std::string_view utf8, std::size_t sectionBytes) {
+namespace {
+
+std::optional<std::u16string> RenderSections(std::string_view utf8, std::size_t sectionBytes) {
     PageSections sections;
     if (!SplitPageSections(utf8, sectionBytes, sections)) return std::nullopt;
     // The text is about as long as the markup, seldom longer: room for that much spares the
@@ -88,6 +90,16 @@ std::optional<std::u16string> RenderBodyTextInSections(std::string_view utf8, st
     std::u16string out = text.Take();
     LineFeedsToCrLf(out);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> RenderBodyTextInSections(std::string_view utf8, std::size_t sectionBytes) {
+    try {
+        return RenderSections(utf8, sectionBytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // the whole page may still fit
+    }
 }
 
 std::u16string RenderBodyTextUtf8(std::string markup, const std::function<std::string()>& reread) {

@@ -28,8 +28,9 @@ struct PageSections {
 inline constexpr std::size_t kMaxSectionNesting = 32;
 
 // Cuts page after the first element end inside the body that comes sectionBytes or more after
-// the previous cut, nested no deeper than kMaxSectionNesting below body and inside no table,
-// select, details, SVG or MathML element. False, and nothing to cut, when the page has fewer
+// the previous cut, nested no deeper than kMaxSectionNesting below body and inside no element
+// that is laid out from its children as a whole (a table and its parts, select, details, ruby,
+// textarea) and no SVG or MathML. False, and nothing to cut, when the page has fewer
 // than two sections or its shape is not the plain one that cutting relies on: an unprefixed html
 // root whose first body or frameset child is a body, no internal subset in its document type
 // declaration, no style element in the body, and markup that parses the way an XML parser reads
