@@ -11,6 +11,7 @@
 #include "chapter/ConversionMode.h"
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
+#include "html/HtmlEngine.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -303,6 +304,13 @@ TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
                 std::u16string markup = ReadChapterText(path);
                 sourceHasReplacement |= markup.find(u'\uFFFD') != std::u16string::npos;
                 std::u16string chapter = MarkupToText(markup, mode);
+                // Real pages cut into small sections wherever they can be: the engine's text is
+                // the whole page's.
+                if (mode == AccuracyFirst) {
+                    if (auto sectioned = RenderBodyTextInSections(U8(markup), 256)) {
+                        EXPECT_EQ(U8(*sectioned), U8(RenderBodyText(markup))) << name << ": " << U8(path);
+                    }
+                }
                 std::size_t found = text.find(chapter + u"\r\n\r\n", at);
                 ASSERT_NE(found, std::u16string::npos) << name << ": chapter " << U8(path) << " is missing or out of order";
                 at = found + chapter.size();
