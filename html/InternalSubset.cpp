@@ -8,8 +8,6 @@
 
 namespace {
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 struct Entity {
     std::string value;  // character references already replaced, as XML does at declaration
     bool external = false;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "text/Ascii.h"
+
 namespace {
 
 using namespace std::string_view_literals;
-
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsNameStart(char c) {
     auto u = static_cast<unsigned char>(c);

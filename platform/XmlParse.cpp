@@ -4,9 +4,9 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace {
+#include "text/Ascii.h"
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+namespace {
 
 bool IsBlank(const char* text) {
     for (; *text; ++text)

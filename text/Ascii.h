@@ -26,6 +26,12 @@ constexpr bool IsAsciiDigit(C c) {
     return c >= C('0') && c <= C('9');
 }
 
+// The white space of XML: space, tab, CR and LF.
+template <CodeUnit C>
+constexpr bool IsXmlSpace(C c) {
+    return c == C(' ') || c == C('\t') || c == C('\r') || c == C('\n');
+}
+
 // The value of a hexadecimal digit, or -1.
 template <CodeUnit C>
 constexpr int HexValue(C c) {
