@@ -113,6 +113,7 @@ private:
                 if (empty) return false;
                 inBody_ = true;
                 out_.head = page_.substr(0, at_);
+                if (out_.head.size() > kMaxSectionPreamble) return false;
                 sectionStart_ = at_;
             }
         } else if (inBody_) {
@@ -123,6 +124,7 @@ private:
             }
             if (open_.size() == depth_ - 2 && open_.size() <= kMaxSectionNesting) {
                 open_.push_back(OpenElement{tag, name});
+                openTagBytes_ += tag.size();
                 if (KeepsWhole(name)) ++keptWhole_;
             }
         }
@@ -145,6 +147,7 @@ private:
         if (inBody_) {
             if (open_.size() > depth_ - 2) {
                 if (KeepsWhole(open_.back().name)) --keptWhole_;
+                openTagBytes_ -= open_.back().startTag.size();
                 open_.pop_back();
             }
             Cut();
@@ -155,7 +158,9 @@ private:
     // At the end of an element inside the body: the place for a cut once the section is long
     // enough, unless it is too deep or inside something kept whole.
     void Cut() {
-        if (at_ - sectionStart_ < sectionBytes_ || depth_ - 2 > kMaxSectionNesting || keptWhole_ > 0) return;
+        if (at_ - sectionStart_ < sectionBytes_ || depth_ - 2 > kMaxSectionNesting || keptWhole_ > 0 ||
+            out_.head.size() + openTagBytes_ > kMaxSectionPreamble)
+            return;
         Section(at_);
         reopen_.clear();
         for (const OpenElement& e : open_) reopen_.push_back(e.startTag);
@@ -180,6 +185,7 @@ private:
     std::size_t sectionStart_ = 0;
     std::vector<OpenElement> open_;  // open below the body, as deep as cuts are made
     std::size_t keptWhole_ = 0;      // how many of open_ are kept whole
+    std::size_t openTagBytes_ = 0;   // the bytes of open_'s start tags
     std::vector<std::string_view> reopen_;
 };
 

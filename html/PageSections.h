@@ -26,15 +26,18 @@ struct PageSections {
 
 // Elements open at a cut are copied into the next section, so cuts are made only this deep.
 inline constexpr std::size_t kMaxSectionNesting = 32;
+// Every section repeats the head and the start tags of the elements open at its start: a page
+// whose head is longer is not cut, and no cut is made where they would be longer together.
+inline constexpr std::size_t kMaxSectionPreamble = std::size_t{256} << 10;
 
 // Cuts page after the first element end inside the body that comes sectionBytes or more after
 // the previous cut, nested no deeper than kMaxSectionNesting below body and inside no element
 // that is laid out from its children as a whole (a table and its parts, select, details, ruby,
-// textarea) and no SVG or MathML. False, and nothing to cut, when the page has fewer
-// than two sections or its shape is not the plain one that cutting relies on: an unprefixed html
-// root whose first body or frameset child is a body, no internal subset in its document type
-// declaration, no style element in the body, and markup that parses the way an XML parser reads
-// it as far as the cutting looks.
+// textarea) and no SVG or MathML. False, and nothing to cut, when the page has fewer than two
+// sections or its shape is not the plain one that cutting relies on: an unprefixed html root
+// whose first body or frameset child is a body, a head of at most kMaxSectionPreamble bytes, no
+// internal subset in its document type declaration, no style element in the body, and markup
+// that parses the way an XML parser reads it as far as the cutting looks.
 bool SplitPageSections(std::string_view page, std::size_t sectionBytes, PageSections& out);
 
 // The document of sections.sections[index].

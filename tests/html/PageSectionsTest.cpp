@@ -40,6 +40,15 @@ TEST(PageSections, CutsAfterElementEndsAndReopensWhatIsOpen) {
     EXPECT_EQ(SectionDocument(s, 1), kHead + "<body class=\"b\"><div id=\"w\"><p>b</p></div></body></html>");
     EXPECT_EQ(SectionDocument(s, 4), kHead + "<body class=\"b\"></body></html>");
 
+    // Each section repeats the head and the open start tags: where they would be too long
+    // together, no cut is made.
+    const std::string bulky = "<div title=\"" + std::string(kMaxSectionPreamble, 'x') + "\">";
+    ASSERT_TRUE(SplitPageSections(Page("<p>a</p>" + bulky + "<p>b</p><p>c</p></div><p>d</p>"), 1, s));
+    ASSERT_EQ(s.sections.size(), 4u) << "after a, after the bulky div, after d, and the empty rest";
+    EXPECT_EQ(s.sections[1].openAtStart, noneOpen);
+    const std::string longHead = kHead + "<!--" + std::string(kMaxSectionPreamble, 'x') + "-->";
+    EXPECT_FALSE(SplitPageSections(longHead + "<body><p>a</p><p>b</p></body></html>", 1, s)) << "a head too long";
+
     // Longer sections: a cut only once that many bytes have gone by.
     ASSERT_TRUE(SplitPageSections(page, 21, s));
     ASSERT_EQ(s.sections.size(), 2u);
