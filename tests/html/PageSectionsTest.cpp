@@ -66,19 +66,15 @@ TEST(PageSections, LeavesPagesOfAnyOtherShapeWhole) {
         "<html><body><p>a</p><p>b</p>",                                // the body never ends
         Page("<p>a < b</p><p>c</p>"),                                  // not XML
         Page("text and nothing to cut after"),
-        Page("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"),  // only after the table
     };
     for (const std::string& page : cases) {
         PageSections s;
-        bool cut = SplitPageSections(page, 1, s);
-        if (page.find("<table>") != std::string::npos) {
-            ASSERT_TRUE(cut);
-            EXPECT_EQ(s.sections.size(), 2u) << "never inside a table";
-        } else {
-            EXPECT_FALSE(cut) << page;
-            EXPECT_TRUE(s.sections.empty());
-        }
+        EXPECT_FALSE(SplitPageSections(page, 1, s)) << page;
+        EXPECT_TRUE(s.sections.empty());
     }
+    PageSections s;
+    ASSERT_TRUE(SplitPageSections(Page("<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>"), 1, s));
+    EXPECT_EQ(s.sections.size(), 2u) << "a cut after the table, never inside it";
 }
 
 // Bodies whose text in sections must be taken and equal the whole page's, cut as small as they
