@@ -127,8 +127,8 @@ std::optional<QString> CPlainleafDlg::RunFileDialog(const FileDialogSetup& setup
 }
 
 void CPlainleafDlg::OpenWithAssociatedProgram(const QString& path) {
-    // The path is one of the core's: '\' separates folders and letter case is forgiven.
-    const std::string native = ResolveNativePath(ToNativePath(path.toStdU16String()));
+    // The path is one of the core's, where '\\' separates folders too; the user named it exactly.
+    const std::string native = ToNativePath(path.toStdU16String());
     const QString absolute = QFileInfo(QString::fromStdString(native)).absoluteFilePath();
     QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));  // its outcome is not looked at
 }

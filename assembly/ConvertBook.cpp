@@ -27,6 +27,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
+#include "text/Ascii.h"
 #include "text/PathText.h"
 
 namespace {
@@ -112,6 +113,7 @@ struct ChapterPlan {
     std::vector<std::uint64_t> sizes;  // each file's size, a measure of the memory its conversion takes
     bool anyFile = false;              // whether any path is left to read
     std::uint64_t fileBytes = 0;       // the files' sizes, which bound their text
+    std::vector<std::u16string> lostHrefs;  // of entries whose file is not in the work folder
 };
 
 ChapterPlan PlanChapters(const EpubBook& book) {
@@ -125,6 +127,8 @@ ChapterPlan PlanChapters(const EpubBook& book) {
             plan.anyFile = true;
             size = GetFileSizeOf(path).value_or(0);
             plan.fileBytes += size;
+        } else if (!href.empty() && ResolveChapterPath(book, href, names).empty()) {
+            plan.lostHrefs.push_back(href);
         }
         plan.paths.push_back(std::move(path));
         plan.sizes.push_back(size);
@@ -132,9 +136,43 @@ ChapterPlan PlanChapters(const EpubBook& book) {
     return plan;
 }
 
+// A file's path as the book names it, for the user: relative to the work folder, '/' between
+// folders, "." and ".." resolved; and the key under which every spelling of it compares equal
+// (books made on Windows name their files in any letter case).
+std::u16string MemberName(const EpubBook& book, const std::u16string& path) {
+    std::string native = ToNativePath(path), folder = ToNativePath(book.workFolder);
+    if (native.size() > folder.size() && native.compare(0, folder.size(), folder) == 0) native.erase(0, folder.size() + 1);
+    std::u16string name = FromNativePath(native).value_or(path);
+    std::replace(name.begin(), name.end(), u'\\', u'/');
+    return name;
+}
+
+std::string MemberKey(const std::u16string& path) { return ToLowerAscii(ToNativePath(path)); }
+
+// The spine chapters whose file the book lacks, or whose data in the archive is damaged, each
+// named by the navigation's label for its file where there is one.
+std::vector<LostChapter> DescribeLostChapters(const EpubBook& book, const std::vector<std::u16string>& hrefs) {
+    std::vector<LostChapter> lost;
+    if (hrefs.empty()) return lost;
+    std::unordered_map<std::string, std::u16string> labels;
+    for (auto& [src, label] : NavigationEntries(book))
+        labels.emplace(MemberKey(JoinPath(FolderOf(book.navPath), DecodeHref(src))), std::move(label));
+    std::unordered_map<std::string, bool> damaged;
+    for (const std::u16string& member : book.damagedMembers) damaged[MemberKey(JoinPath(book.workFolder, member))] = true;
+    for (const std::u16string& href : hrefs) {
+        const std::u16string path = JoinPath(book.contentFolder, DecodeHref(href));
+        const std::string key = MemberKey(path);
+        auto label = labels.find(key);
+        lost.push_back({label == labels.end() ? std::u16string() : label->second, MemberName(book, path),
+                        damaged.count(key) > 0});
+    }
+    return lost;
+}
+
 constexpr std::u16string_view kChapterSeparator = u"\r\n\r\n";
 
 struct TextTooLong {};
+struct ConversionStopped {};
 
 // Hands each chapter's text and its separator to the sink in reading order, and notes whether
 // any chapter gave more than white space (ciphertext and blank pages are no text).
@@ -158,12 +196,13 @@ private:
 
 // Appends every planned chapter. False when there is no text to give: no chapter gave anything
 // but white space (every one missing, binary, encrypted or blank), or the text outgrows maxUnits.
-bool AppendChapters(const ChapterPlan& plan, ConversionModeValue mode, unsigned workers, BookTextSink& sink,
-                    std::size_t maxUnits) {
+bool AppendChapters(const EpubBook& book, const ChapterPlan& plan, ConversionModeValue mode, unsigned workers,
+                    BookTextSink& sink, std::size_t maxUnits) {
     if (!plan.anyFile) return false;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
-    auto convert = [&plan, mode](std::size_t i) {
+    auto convert = [&book, &plan, mode](std::size_t i) {
+        if (book.StopRequested()) throw ConversionStopped{};
         const std::u16string& path = plan.paths[i];
         return path.empty() ? std::u16string() : ChapterFileToText(path, mode);
     };
@@ -210,10 +249,10 @@ struct ExtractionGivenUp {};
 // found (the head, the chapter files) with what the finished folder gives.
 class EarlyRun {
 public:
-    EarlyRun(bool withBookInfo, bool withChapterTitles, std::size_t maxUnits, ConversionModeValue mode,
-             unsigned workers, BookTextSink& sink, ExtractionProgress& progress)
-        : withBookInfo_(withBookInfo), withChapterTitles_(withChapterTitles), maxUnits_(maxUnits), mode_(mode),
-          workers_(workers), sink_(sink), progress_(progress) {}
+    EarlyRun(const EpubBook& owner, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
+             ConversionModeValue mode, unsigned workers, BookTextSink& sink, ExtractionProgress& progress)
+        : owner_(owner), withBookInfo_(withBookInfo), withChapterTitles_(withChapterTitles), maxUnits_(maxUnits),
+          mode_(mode), workers_(workers), sink_(sink), progress_(progress) {}
 
     void Run() {
         // An extraction given up removes its folder only once this run has stopped reading it.
@@ -256,6 +295,7 @@ private:
             sizes.push_back(href.empty() ? 0 : progress_.MemberSize(JoinPath(book.contentFolder, href)));
         paths_.assign(hrefs.size(), std::u16string());
         auto convert = [&](std::size_t i) {
+            if (owner_.StopRequested()) throw ConversionStopped{};
             if (!WaitForHref(book, hrefs[i])) throw ExtractionGivenUp{};
             // The folder is still filling: its names are read afresh for each chapter.
             NativePathResolver freshNames;
@@ -280,6 +320,7 @@ private:
                progress_.WaitUntilFinal(JoinPath(book.contentFolder, DecodeHref(href)));
     }
 
+    const EpubBook& owner_;
     const bool withBookInfo_, withChapterTitles_;
     const std::size_t maxUnits_;
     const ConversionModeValue mode_;
@@ -333,6 +374,16 @@ private:
     std::thread thread_;
 };
 
+bool NoText(EpubBook& book) {
+    book.problem = BookProblem::NoText;
+    return false;
+}
+
+bool Stopped(EpubBook& book) {
+    book.problem = BookProblem::Stopped;
+    return false;
+}
+
 class StringSink : public BookTextSink {
 public:
     explicit StringSink(std::u16string& text) : text_(text) {}
@@ -352,7 +403,7 @@ bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, st
     const ConversionModeValue mode = ConversionMode;
     workers = ChapterWorkerCount(workers);
     ExtractionProgress progress;
-    EarlyRun early(withBookInfo, withChapterTitles, maxUnits, mode, workers, sink, progress);
+    EarlyRun early(book, withBookInfo, withChapterTitles, maxUnits, mode, workers, sink, progress);
     bool prepared;
     {
         // The early run's memory is the calling thread's, which goes on to use it again.
@@ -368,10 +419,16 @@ bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, st
     ReadPackageDocument(book, cursor);
     std::u16string head = BookHead(book, cursor, withBookInfo, withChapterTitles);
     ChapterPlan plan = PlanChapters(book);
-    if (std::optional<bool> outcome = early.Outcome(head, plan)) return *outcome;
+    book.lostChapters = DescribeLostChapters(book, plan.lostHrefs);
+    if (book.StopRequested()) return Stopped(book);
+    if (std::optional<bool> outcome = early.Outcome(head, plan)) return *outcome || NoText(book);
     if (early.Wrote()) sink.Rewind();
     sink.Append(head);
-    return sink.Units() <= maxUnits && AppendChapters(plan, mode, workers, sink, maxUnits);
+    try {
+        return (sink.Units() <= maxUnits && AppendChapters(book, plan, mode, workers, sink, maxUnits)) || NoText(book);
+    } catch (const ConversionStopped&) {
+        return Stopped(book);
+    }
 }
 
 std::u16string ConvertBook(EpubBook& book, bool withBookInfo, bool withChapterTitles) {

@@ -30,7 +30,38 @@ void AppendNavMap(XmlCursor& cursor, std::u16string& text) {
     cursor.LeaveElement();
 }
 
+// Deep enough for any real table of contents, shallow enough for the call stack.
+constexpr int kMaxNavPointDepth = 64;
+
+void CollectNavPoints(XmlCursor& cursor, int depth, std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+    while (cursor.FindElementInNamespace(u"navPoint", kNcxNamespace)) {
+        cursor.EnterElement();
+        std::u16string label;
+        AppendLabelOf(cursor, u"navLabel", label);
+        if (label.ends_with(u"\r\n")) label.resize(label.size() - 2);
+        cursor.ResetChild();
+        if (cursor.FindElementInNamespace(u"content", kNcxNamespace)) {
+            cursor.EnterElement();
+            entries.emplace_back(cursor.GetAttribute(u"src"), std::move(label));
+            cursor.LeaveElement();
+        }
+        cursor.ResetChild();
+        if (depth < kMaxNavPointDepth) CollectNavPoints(cursor, depth + 1, entries);
+        cursor.LeaveElement();
+    }
+}
+
 }  // namespace
+
+std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book) {
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    XmlCursor cursor;
+    if (book.navPath.empty() || !cursor.LoadFile(book.navPath)) return entries;
+    if (!cursor.FindElementInNamespace(u"navMap", kNcxNamespace)) return entries;
+    cursor.EnterElement();
+    CollectNavPoints(cursor, 0, entries);
+    return entries;
+}
 
 void AppendNavigationTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text) {
     if (!book.navPath.empty() && cursor.LoadFile(book.navPath)) {

@@ -2,6 +2,8 @@
 // The chapter-title block: document title, author and top-level table-of-contents labels.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct EpubBook;
 class XmlCursor;
@@ -9,3 +11,7 @@ class XmlCursor;
 // Appends one line (text + CR LF) for each non-empty title, author and top-level navPoint label
 // of book.navPath, then a closing CR LF, which is the whole block when there is no NCX.
 void AppendNavigationTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text);
+
+// Every navPoint of book.navPath, nested ones included, in document order: its content's src
+// (as written, fragment and all) and its label. Empty when there is no NCX.
+std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book);

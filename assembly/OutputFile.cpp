@@ -81,6 +81,7 @@ std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path) 
         case FileErrorCause::BadPath: pattern = u"%1 包含错误的路径。"; break;
         case FileErrorCause::DiskFull: pattern = u"访问 %1 时磁盘已满。"; break;
         case FileErrorCause::TooManyOpenFiles: pattern = u"打开的文件过多，无法访问 %1。"; break;
+        case FileErrorCause::Interrupted:
         case FileErrorCause::Generic: pattern = u"访问 %1 时出现意外错误。"; break;
     }
     std::u16string message(pattern);

@@ -41,6 +41,7 @@ struct ArchiveReader {
     std::map<std::uint64_t, std::uint64_t> dataRanges;  // start -> end of member data already claimed
     std::map<std::uint64_t, std::int32_t> rangeOwners;  // start -> member index
     NativePathResolver names;  // the work folder's names, read once per folder while it fills
+    std::vector<std::u16string> damaged;
 };
 
 namespace {
@@ -170,24 +171,34 @@ void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFo
     CreateFolder(std::u16string(baseFolder) + std::u16string(relativePath), names);
 }
 
+enum class Copy { Done, Failed, Damaged };
+
 // Copies the open member's data into file, never more than its declared size nor the budget.
-bool CopyMember(ArchiveReader* r, const ArchiveItem& item, ExtractedFile& file) {
+Copy CopyMember(ArchiveReader* r, const ArchiveItem& item, ExtractedFile& file) {
     std::vector<char> buffer(kCopyBufferSize);
     std::uint64_t written = 0;
     for (;;) {
         int n = unzReadCurrentFile(r->zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (n < 0) return false;
-        if (n == 0) return true;
+        // Inflation failed (Z_DATA_ERROR and the like); a read error of the book file is no better.
+        if (n < 0) return Copy::Damaged;
+        if (n == 0) return Copy::Done;
         std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), item.uncompressedSize - written);
         if (take > r->budget) {
             r->budgetExhausted = true;
-            return false;
+            return Copy::Failed;
         }
-        if (take > 0 && !file.Write(buffer.data(), static_cast<std::size_t>(take))) return false;
+        if (take > 0 && !file.Write(buffer.data(), static_cast<std::size_t>(take))) return Copy::Failed;
         written += take;
         r->budget -= take;
-        if (written == item.uncompressedSize) return true;
+        if (written == item.uncompressedSize) return Copy::Done;
     }
+}
+
+// The CRC is checked when the member is closed, once all its data was read.
+bool CloseMemberChecked(ArchiveReader* r) {
+    if (!r->memberOpen) return true;
+    r->memberOpen = false;
+    return unzCloseCurrentFile(r->zip) != UNZ_CRCERROR;
 }
 
 }  // namespace
@@ -216,7 +227,7 @@ ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes) {
     reader->rootFolder = GetCurrentFolder();
     if (reader->rootFolder.empty()) return nullptr;
     reader->rootFolder += u'/';
-    std::optional<std::uint64_t> size = GetFileSizeOf(path);
+    std::optional<std::uint64_t> size = GetFileSizeOf(path, LetterCase::Exact);
     if (!size) return nullptr;
     reader->fileSize = *size;
     zlib_filefunc64_def functions{};
@@ -280,14 +291,24 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
     file.SetReadOnly((item.attributes & kAttributeReadOnly) != 0);
     // ReadItem left the reading state at this member and has already claimed its data range.
     reader->memberOpen = unzOpenCurrentFile(reader->zip) == UNZ_OK;
-    bool ok = reader->memberOpen && CopyMember(reader, item, file);
-    if (ok) file.SetWriteTime(item.writeTime);
+    Copy copy = reader->memberOpen ? CopyMember(reader, item, file) : Copy::Failed;
+    if (!CloseMemberChecked(reader) && copy == Copy::Done) copy = Copy::Damaged;
+    if (copy == Copy::Damaged) {
+        // Part of a chapter, or garbage in its place, is worse than none: the file goes.
+        file.Remove();
+        reader->damaged.push_back(item.name);
+        return false;
+    }
+    if (copy == Copy::Done) file.SetWriteTime(item.writeTime);
     file.Close();
-    CloseMember(reader);
-    return ok;
+    return copy == Copy::Done;
 }
 
 bool ArchiveBudgetExhausted(const ArchiveReader* reader) { return reader && reader->budgetExhausted; }
+
+std::vector<std::u16string> DamagedArchiveItems(const ArchiveReader* reader) {
+    return reader ? reader->damaged : std::vector<std::u16string>();
+}
 
 void CloseArchive(ArchiveReader* reader) {
     if (!reader) return;

@@ -58,6 +58,10 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
 // True once the archive has used up its byte budget: the book is not to be trusted further.
 bool ArchiveBudgetExhausted(const ArchiveReader* reader);
 
+// The names (as stored) of the members that ExtractArchiveItem found damaged so far: data that
+// fails its CRC or cannot be inflated. Their files are removed rather than left in part.
+std::vector<std::u16string> DamagedArchiveItems(const ArchiveReader* reader);
+
 void CloseArchive(ArchiveReader* reader);
 
 // Creates every folder of relativePath below baseFolder (which ends with a separator), parents first.

@@ -1,11 +1,32 @@
 #pragma once
 // The book record: everything one conversion knows about one EPUB file.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 class FolderLock;
+
+// Why a book gave no text, as far as the conversion could tell.
+enum class BookProblem {
+    None,
+    NoWorkRoot,         // the folder for work folders cannot be made (problemDetail says why)
+    NotAnArchive,       // the file is no ZIP archive
+    EmptyFile,          // the file holds no byte
+    ArchiveCutShort,    // a ZIP archive whose directory is missing or damaged: cut short, mostly
+    TooLarge,           // it unpacks to more than a book may
+    NoPackageDocument,  // an archive without a package document
+    NoText,             // the package document leads to no text
+    Stopped,            // the user asked the conversion to stop
+};
+
+// A spine chapter that gave no text because its file could not be read.
+struct LostChapter {
+    std::u16string title;   // the navigation's label for the file; empty when it has none
+    std::u16string member;  // the file's path inside the book, as the href leads to it
+    bool damaged = false;   // its data in the archive is damaged; otherwise the book lacks it
+};
 
 struct EpubBook {
     explicit EpubBook(std::u16string source = {});
@@ -34,6 +55,20 @@ struct EpubBook {
 
     // Keeps other processes from clearing or reusing the work folder while this record lives.
     std::unique_ptr<FolderLock> workFolderLock;
+
+    // Set by whoever runs the conversion; when it becomes true, the extraction and the chapters
+    // stop at the next member or chapter, and the book gives no text (problem Stopped).
+    const std::atomic<bool>* stopRequested = nullptr;
+    bool StopRequested() const { return stopRequested && stopRequested->load(std::memory_order_relaxed); }
+
+    // What went wrong, for those who tell the user more than that the book gave no text.
+    BookProblem problem = BookProblem::None;
+    std::u16string problemDetail;
+    // Members whose data failed its check or could not be inflated: their files are left out,
+    // not written in part. Paths as the archive names them.
+    std::vector<std::u16string> damagedMembers;
+    // The spine chapters that gave no text for want of their file, in reading order.
+    std::vector<LostChapter> lostChapters;
 };
 
 // The file name's text before its first '.'; empty when the name has no '.', begins with one,
@@ -42,3 +77,7 @@ std::u16string DeriveBaseName(std::u16string_view path);
 
 // Removes a folder with everything in it, silently and for good; true on success.
 bool DeleteFolder(std::u16string_view folder);
+
+// Removes the work folders below root (and their lock files) that no live conversion holds:
+// those left by a process that was killed or crashed. A folder in use is never touched.
+void RemoveStaleWorkFolders(std::u16string_view root);

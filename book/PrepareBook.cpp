@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "book/Archive.h"
 #include "book/EpubBook.h"
@@ -35,26 +36,36 @@ std::u16string ClaimWorkFolder(const std::u16string& root, const std::u16string&
     return {};
 }
 
-enum class Extraction { Done, NotAnArchive, TooLarge };
+// What a file that minizip cannot open as an archive is, judged by its first bytes.
+BookProblem WhyNotAnArchive(std::u16string_view sourcePath) {
+    std::optional<std::string> head = ReadFileBytes(sourcePath, 4, LetterCase::Exact);
+    if (head && head->empty()) return BookProblem::EmptyFile;
+    // A local header or an end record at the start, but no directory to be found: cut short.
+    if (head && head->size() >= 2 && head->compare(0, 2, "PK") == 0) return BookProblem::ArchiveCutShort;
+    return BookProblem::NotAnArchive;
+}
 
-// Unpacks every member into the current folder. A failed member is skipped; only an archive that
-// cannot be opened, or one that uses up the bytes a book may take, ends the extraction.
-Extraction ExtractAll(std::u16string_view sourcePath, std::uint64_t maxBytes, const std::u16string& folder,
-                      ExtractionWatcher* watcher) {
+// Unpacks every member into the current folder. A failed member is skipped (a damaged one is
+// noted in the book); only an archive that cannot be opened, one that uses up the bytes a book
+// may take, or a request to stop ends the extraction.
+BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint64_t maxBytes,
+                       const std::u16string& folder, ExtractionWatcher* watcher) {
     ArchiveHandle reader(OpenArchive(sourcePath, maxBytes));
-    if (!reader) return Extraction::NotAnArchive;
+    if (!reader) return WhyNotAnArchive(sourcePath);
     ArchiveItem countItem;
-    if (!GetArchiveItem(reader.get(), -1, countItem)) return Extraction::NotAnArchive;
-    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath).value_or(0))) watcher = nullptr;
+    if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
+    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0))) watcher = nullptr;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     for (std::int32_t i = 0; i < countItem.index; ++i) {
+        if (book.StopRequested()) return BookProblem::Stopped;
         ArchiveItem item;
         if (!GetArchiveItem(reader.get(), i, item)) continue;
         ExtractArchiveItem(reader.get(), i, item.name);
-        if (ArchiveBudgetExhausted(reader.get())) return Extraction::TooLarge;
+        if (ArchiveBudgetExhausted(reader.get())) return BookProblem::TooLarge;
         if (watcher) watcher->Progressed(i + 1);
     }
-    return Extraction::Done;
+    book.damagedMembers = DamagedArchiveItems(reader.get());
+    return BookProblem::None;
 }
 
 // Tells the watcher that the extraction is over on every way out of it.
@@ -73,34 +84,45 @@ private:
     ExtractionWatcher* watcher_;
 };
 
+bool Fail(EpubBook& book, BookProblem problem) {
+    book.problem = problem;
+    return false;
+}
+
 bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher* watcher) {
     SavedCurrentFolder saved;
     // The extraction runs in the work folder, where a relative source path would name nothing.
     std::u16string source = AbsolutePath(book.sourcePath);
-    std::u16string root = GetWorkRoot();
-    if (root.empty()) return false;
+    std::u16string root = GetWorkRoot(&book.problemDetail);
+    if (root.empty()) return Fail(book, BookProblem::NoWorkRoot);
+    // What conversions that were killed left behind goes before this one adds to it.
+    RemoveStaleWorkFolders(root);
 
     std::unique_ptr<FolderLock> lock;
     std::u16string folder = ClaimWorkFolder(root, book.baseName, lock);
-    if (folder.empty()) return false;
+    if (folder.empty()) return Fail(book, BookProblem::NoWorkRoot);
     DeleteFolder(folder);
     // Members must never land in whatever folder happened to be current.
     if (!CreateFolder(folder, true) || !SetCurrentFolder(folder)) {
         saved.Restore();
-        return false;
+        DeleteFolder(folder);
+        return Fail(book, BookProblem::NoWorkRoot);
     }
     EndOfExtraction end(watcher);
-    Extraction outcome = ExtractAll(source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher);
+    BookProblem problem = ExtractAll(book, source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher);
     saved.Restore();
-    end.End(outcome == Extraction::Done);
-    if (outcome == Extraction::TooLarge) DeleteFolder(folder);  // too big to leave lying about
-    if (outcome != Extraction::Done) return false;              // an unopened book leaves its empty folder
+    end.End(problem == BookProblem::None);
+    if (problem != BookProblem::None) {
+        // Removed while still locked, so that no other conversion meets it half cleared.
+        DeleteFolder(folder);
+        return Fail(book, problem);
+    }
 
     book.workFolderLock = std::move(lock);
     book.workFolder = folder;
     book.contentFolder = folder;
     book.packagePath.clear();
-    return LocatePackageFiles(book);
+    return LocatePackageFiles(book) || Fail(book, BookProblem::NoPackageDocument);
 }
 
 }  // namespace

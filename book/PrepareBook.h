@@ -33,7 +33,10 @@ public:
 // Extracts book.sourcePath into a fresh work folder below the work root, then locates the
 // package document (and the navigation file, when there is one). True when the package document
 // was found; then packagePath names an existing file inside workFolder and contentFolder is its
-// folder. The process's current folder is the same afterwards, whatever the outcome.
+// folder. The process's current folder is the same afterwards, whatever the outcome. False sets
+// book.problem; a book that fails leaves no work folder behind. Members whose data is damaged
+// are left out and listed in book.damagedMembers. Work folders that killed conversions left in
+// the work root are removed first.
 bool PrepareBook(EpubBook& book);
 
 // The same with a bound of its own on the bytes that the extraction may write (at most the usual

@@ -1,12 +1,16 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <ostream>
 #include <thread>
 #include <unordered_set>
 
+#include "assembly/OutputFile.h"
+#include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -69,10 +73,8 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
     return jobs;
 }
 
-// The file the target names, as the core compares them (letter case forgiven).
-std::string TargetKey(const std::string& target) {
-    return ToLowerAscii(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target))));
-}
+// The file the target names, as the system compares names (on Windows letter case is forgiven).
+std::string TargetKey(const std::string& target) { return NativePathKey(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target)))); }
 
 // Within one run a text written earlier is never replaced: a later book of the same name gets
 // "Name (2).txt", "Name (3).txt" and so on.
@@ -98,7 +100,7 @@ void GiveEachTargetItsOwnName(std::vector<Job>& jobs) {
 ConversionModeValue ModeFor(ModeChoice choice, std::u16string_view source) {
     if (choice == ModeChoice::Speed) return SpeedFirst;
     if (choice == ModeChoice::Accuracy) return AccuracyFirst;
-    auto size = GetFileSizeOf(source);
+    auto size = GetFileSizeOf(source, LetterCase::Exact);
     return size ? PreselectedMode(*size) : AccuracyFirst;
 }
 
@@ -111,35 +113,130 @@ OutputForm FormFor(const CommandLineOptions& options, bool toStandardOutput) {
     return form;
 }
 
-// The dialog's command with the user's side played by the command line: a box becomes the
-// failure to report, the completion question is answered No, and "-" is standard output.
+// The dialog's command with the user's side played by the command line: the boxes are not
+// shown (the result value tells the outcome), the completion question is answered No, and "-"
+// is standard output.
 class CommandLineShell : public DialogShell {
 public:
     explicit CommandLineShell(std::ostream& out) : out_(out) {}
-    void ShowMessage(std::u16string_view text, std::u16string_view, MessageIcon) override { failure = Utf16ToUtf8(text); }
+    void ShowMessage(std::u16string_view, std::u16string_view, MessageIcon) override {}
     bool AskYesNo(std::u16string_view, std::u16string_view) override { return false; }
     void OpenFile(std::u16string_view) override {}
     FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) override {
         if (target != u"-") return DialogShell::WriteResult(target, text, form);
         const std::string bytes = EncodeText(text, form);
+        errno = 0;
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out_.flush();
-        return out_ ? FileErrorCause::None : FileErrorCause::Generic;
+        if (out_) return FileErrorCause::None;
+        outputError = errno ? errno : EIO;
+        return FileErrorCause::Generic;
     }
     bool WritesResultAsItComes(std::u16string_view target) const override { return target != u"-"; }
-    std::string failure;
+    int outputError = 0;  // errno of a failed write to standard output
 
 private:
     std::ostream& out_;
 };
 
-// One book in this process; the failure message, or empty on success.
-std::string ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out) {
+enum class BookEnd { Converted, LostChapters, Failed, ReaderGone, Stopped };
+
+struct BookReport {
+    BookEnd end = BookEnd::Converted;
+    std::string lines;  // for standard error, each line whole
+};
+
+// Why the book gave no text, after the message the dialog shows for it.
+std::string ProblemText(const ConvertResult& result) {
+    switch (result.problem) {
+        case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
+        case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
+        case BookProblem::EmptyFile: return "这个文件是空的";
+        case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
+        case BookProblem::TooLarge: return "解压后的大小超过一本书的上限";
+        case BookProblem::NoPackageDocument: return "书中没有包文件（.opf）";
+        case BookProblem::None:
+        case BookProblem::NoText:
+        case BookProblem::Stopped: break;
+    }
+    return "书中没有可以转换的文本";
+}
+
+std::string LostChapterLine(const std::string& source, const LostChapter& chapter) {
+    const std::string member = Utf16ToUtf8(chapter.member);
+    std::string line = source + ": ";
+    if (!chapter.title.empty()) line += Utf16ToUtf8(chapter.title) + "：";
+    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换" : "书中缺少 " + member + "，这一章没有转换";
+    return line + "\n";
+}
+
+BookReport Failed(const Job& job, const std::string& defined, const std::string& cause) {
+    return {BookEnd::Failed, job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
+}
+
+// An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
+// several books would otherwise write the first one's text over.
+bool IsZipArchive(const std::string& path) {
+    const std::optional<std::u16string> wide = FromNativePath(path);
+    if (!wide || KindOfFile(*wide) != FileKind::Regular) return false;
+    const std::optional<std::string> head = ReadFileBytes(*wide, 4, LetterCase::Exact);
+    return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
+}
+
+// What is wrong with the job's paths before any work is done; nothing when it may go ahead.
+std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
+                                     const std::u16string& target) {
+    if (!PathFileExists(source, LetterCase::Exact)) return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
+    if (KindOfFile(source) == FileKind::Folder) return Failed(job, Utf16ToUtf8(kMissingSourceText), "这是一个文件夹");
+    if (target == u"-") return std::nullopt;
+    const std::string native = AbsoluteUserPath(job.target);
+    if (IsSameFile(source, target))
+        return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+    if (!options.force && IsZipArchive(native))
+        return Failed(job, "", "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
+    const std::string folder = FolderOfUserPath(native);
+    if (!folder.empty() && !IsFolderPath(folder))
+        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)), "输出文件夹不存在：" + FolderOfUserPath(job.target));
+    if (KindOfFile(target) == FileKind::Folder)
+        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)), "这是一个文件夹");
+    return std::nullopt;
+}
+
+// What the result value says of the book, in whole lines for standard error.
+BookReport ReportOf(const Job& job, const ConvertResult& result, const std::u16string& target, int outputError) {
+    BookReport report;
+    for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
+    switch (result.outcome) {
+        case ConvertOutcome::Written:
+            report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
+            return report;
+        case ConvertOutcome::Stopped: return {BookEnd::Stopped, {}};
+        case ConvertOutcome::MissingSource: return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
+        case ConvertOutcome::MissingTarget: return Failed(job, Utf16ToUtf8(kMissingTargetText), "");
+        case ConvertOutcome::TargetIsSource:
+            return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+        case ConvertOutcome::EmptyResult:
+            report.end = BookEnd::Failed;
+            report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
+            return report;
+        case ConvertOutcome::FileError: break;
+    }
+    if (target == u"-") {
+        if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
+        return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)),
+                      std::string("写入标准输出失败：") + std::strerror(outputError));
+    }
+    return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)), "");
+}
+
+// One book in this process.
+BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop) {
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return "路径不是有效的 UTF-8，无法处理：" + job.source;
-    if (!target) return "路径不是有效的 UTF-8，无法处理：" + job.target;
+    if (!source) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.source);
+    if (!target) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.target);
+    if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
     ConvertRequest request;
     request.source = *source;
     request.target = *target;
@@ -148,9 +245,10 @@ std::string ConvertOne(const CommandLineOptions& options, const Job& job, std::o
     request.mode = ModeFor(options.mode, *source);
     request.form = FormFor(options, toStandardOutput);
     request.chapterWorkers = options.threads;
+    request.stopRequested = stop ? &stop->requested : nullptr;
     CommandLineShell shell(out);
-    RunConvertCommand(request, shell);
-    return shell.failure;
+    const ConvertResult result = RunConvertCommand(request, shell);
+    return ReportOf(job, result, *target, shell.outputError);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -175,6 +273,7 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
                                      "--newline", form.lineEnding == LineEnding::Lf ? "lf" : "crlf"};
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
+    if (options.force) args.push_back("--force");
     args.insert(args.end(), {"--", job.source, job.target});
     return args;
 }
@@ -208,8 +307,9 @@ private:
 // Runs the jobs and tells each outcome in whole lines.
 class BatchRun {
 public:
-    BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err, bool showProgress)
-        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err),
+    BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err,
+             bool showProgress, const StopRequest* stop)
+        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop),
           progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
 
     int Run(const std::string& childProgram) {
@@ -217,15 +317,22 @@ public:
         if (childProgram.empty() || jobs_.size() < 2 || width < 2) RunHere();
         else RunSideBySide(childProgram, width);
         progress_.Clear();
+        if (Stopped()) return stop_->exitCode.load();
+        if (readerGone_) return kExitReaderGone;
         if (!options_.quiet && jobs_.size() > 1) {
-            out_ << "已转换 " << converted_ << " 本，失败 " << failed_ << " 本";
+            out_ << "已转换 " << converted_ << " 本";
+            if (lostChapters_) out_ << "（其中 " << lostChapters_ << " 本缺少章节）";
+            out_ << "，失败 " << failed_ << " 本";
             if (skipped_) out_ << "，跳过 " << skipped_ << " 本（文本比书新）";
             out_ << "。" << std::endl;
         }
-        return failed_ == 0 ? kExitSuccess : kExitFailure;
+        if (failed_) return kExitFailure;
+        return lostChapters_ ? kExitLostChapters : kExitSuccess;
     }
 
 private:
+    bool Stopped() const { return stop_ && stop_->requested.load(); }
+
     // False when the job needs no conversion (--update and its text is newer than the book).
     bool Prepare(const Job& job) {
         if (job.target == kStandardOutput) return true;
@@ -241,24 +348,41 @@ private:
         return true;
     }
 
-    void Finish(const Job& job, const std::string& failureLines) {
+    void Finish(const Job& job, const BookReport& report) {
         progress_.Clear();
-        if (failureLines.empty()) {
-            ++converted_;
-            if (job.renamed) out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
-        } else {
-            ++failed_;
-            err_ << failureLines << std::flush;
+        err_ << report.lines << std::flush;
+        switch (report.end) {
+            case BookEnd::Converted:
+            case BookEnd::LostChapters:
+                ++converted_;
+                if (report.end == BookEnd::LostChapters) ++lostChapters_;
+                if (job.renamed) out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
+                break;
+            case BookEnd::Failed: ++failed_; break;
+            case BookEnd::ReaderGone: readerGone_ = true; break;
+            case BookEnd::Stopped: break;
         }
         progress_.Update(converted_ + failed_ + skipped_, failed_);
     }
 
     void RunHere() {
         for (const Job& job : jobs_) {
+            if (Stopped() || readerGone_) return;
             if (!Prepare(job)) continue;
-            const std::string failure = ConvertOne(options_, job, out_);
-            Finish(job, failure.empty() ? failure : job.source + ": " + failure + "\n");
+            Finish(job, ConvertOne(options_, job, out_, stop_));
         }
+    }
+
+    // A child's exit code and lines, as the same book converted here would have told them.
+    static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
+        BookReport report{BookEnd::Failed, ended.output};
+        if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
+        if (ended.signal) report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
+        else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
+        else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
+        else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
+        else if (report.lines.empty()) report.lines = job.source + ": 转换失败\n";
+        return report;
     }
 
     void RunSideBySide(const std::string& program, unsigned width) {
@@ -267,20 +391,15 @@ private:
         const unsigned threads = ThreadsPerBook(std::thread::hardware_concurrency(), running, options_.threads);
         std::size_t next = 0;
         for (;;) {
-            while (children.Running() < width && next < jobs_.size()) {
+            while (!Stopped() && children.Running() < width && next < jobs_.size()) {
                 const std::size_t index = next++;
                 if (!Prepare(jobs_[index])) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(jobs_[index], jobs_[index].source + ": 无法启动转换进程\n");
+                    Finish(jobs_[index], Failed(jobs_[index], "", "无法启动转换进程"));
             }
-            std::optional<EndedProcess> ended = children.WaitForOne();
+            std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;
-            const Job& job = jobs_[ended->key];
-            std::string lines = ended->output;
-            if (!lines.empty() && lines.back() != '\n') lines += '\n';
-            if (ended->signal) lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended->signal) + "）\n";
-            else if (ended->exitCode != 0 && lines.empty()) lines = job.source + ": 转换失败\n";
-            Finish(job, ended->exitCode == 0 ? std::string() : lines);
+            Finish(jobs_[ended->key], ReportOfChild(jobs_[ended->key], *ended));
         }
     }
 
@@ -288,9 +407,21 @@ private:
     std::vector<Job> jobs_;
     std::ostream& out_;
     std::ostream& err_;
+    const StopRequest* stop_;
     ProgressLine progress_;
-    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0;
+    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0, lostChapters_ = 0;
+    bool readerGone_ = false;
 };
+
+// The unfinished texts that runs which were killed left beside their targets; only those that no
+// live process holds go. (Their work folders go as soon as a book is unpacked.)
+void RemoveLeftovers(const std::vector<Job>& jobs) {
+    std::unordered_set<std::string> folders;
+    for (const Job& job : jobs)
+        if (job.target != kStandardOutput) folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
+    for (const std::string& folder : folders)
+        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder)) RemoveStalePartFiles(*wide);
+}
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (and "-jN"); nothing when missing.
 std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
@@ -340,6 +471,7 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "--speed") options.mode = ModeChoice::Speed;
         else if (arg == "--accuracy") options.mode = ModeChoice::Accuracy;
         else if (arg == "--update") options.update = true;
+        else if (arg == "--force") options.force = true;
         else if (arg == "--quiet" || arg == "-q") options.quiet = true;
         else if (arg == "--help" || arg == "-h") options.help = true;
         else if (arg == "--version") options.version = true;
@@ -395,23 +527,24 @@ unsigned ThreadsPerBook(unsigned processors, unsigned running, unsigned threads)
 }
 
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
-                   const std::string& childProgram) {
+                   const std::string& childProgram, const StopRequest* stop) {
     std::string error;
     std::optional<std::vector<Job>> jobs = PlanJobs(options, error);
     if (!jobs) {
         err << "plainleaf-cli: " << error << std::endl;
         return kExitUsage;
     }
-    if (!options.outputFolder.empty()) {
-        const std::string folder = AbsoluteUserPath(options.outputFolder);
-        if (FromNativePath(folder)) MakeFolders(folder);
-    }
     if (jobs->empty()) {
         err << "plainleaf-cli: 没有找到 EPUB 文件（*.epub）" << std::endl;
         return kExitFailure;
     }
+    if (!options.outputFolder.empty()) {
+        const std::string folder = AbsoluteUserPath(options.outputFolder);
+        if (FromNativePath(folder)) MakeFolders(folder);
+    }
     if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
-    return BatchRun(options, std::move(*jobs), out, err, showProgress).Run(childProgram);
+    RemoveLeftovers(*jobs);
+    return BatchRun(options, std::move(*jobs), out, err, showProgress, stop).Run(childProgram);
 }
 
 std::string UsageText() {
@@ -427,6 +560,7 @@ std::string UsageText() {
            "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
            "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
            "  --update               文本已存在且比书新时跳过这本书\n"
+           "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
            "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
            "  --newline NL           crlf 或 lf\n"
            "  --book-info            导出书籍信息（默认）\n"
@@ -440,5 +574,10 @@ std::string UsageText() {
            "  -h, --help             显示本帮助\n"
            "  --version              显示版本\n"
            "\n"
-           "退出码：0 全部转换成功，1 有书转换失败，2 命令行有误。\n";
+           "退出码：0 全部转换成功，1 有书转换失败，2 命令行有误，3 有书缺少章节（没有书失败），\n"
+           "130/143 被 Ctrl-C（SIGINT）或 SIGTERM 中止。\n";
 }
+
+std::string UsageHint() { return "用 plainleaf-cli --help 查看用法。\n"; }
+
+std::string VersionText() { return "plainleaf-cli " PLAINLEAF_VERSION "\n"; }

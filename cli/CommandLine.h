@@ -1,6 +1,7 @@
 #pragma once
 // plainleaf-cli: the conversion core behind a command line, one book or whole libraries.
 
+#include <atomic>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -22,13 +23,23 @@ struct CommandLineOptions {
     unsigned jobs = 0;                     // books converted at once; 0: one per processor
     unsigned threads = 0;                  // threads converting one book's chapters; 0: the processors' share
     bool update = false;                   // skip a book whose target is newer than it
+    bool force = false;                    // an existing EPUB (ZIP archive) may be written over
     bool quiet = false;
     bool help = false;
     bool version = false;
 };
 
-// Exit codes: every book converted, some book failed, the command line itself was wrong.
-enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2 };
+// Exit codes: every book converted, some book failed, the command line itself was wrong, some
+// book lost chapters (and none failed), the reader of standard output went away; a stop asked
+// for by a signal ends with 128 + the signal's number (130 for SIGINT, 143 for SIGTERM).
+enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitLostChapters = 3, kExitReaderGone = 141 };
+
+// Set from a signal handler (both members are lock-free atomics): the run stops at the next
+// chapter of each book, leaves nothing behind and ends with exitCode.
+struct StopRequest {
+    std::atomic<bool> requested{false};
+    std::atomic<int> exitCode{130};
+};
 
 inline constexpr unsigned kMaxJobs = 256;
 inline constexpr unsigned kMaxThreads = 8;
@@ -45,7 +56,14 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
 // showProgress: err is a terminal, which then gets a progress line for a batch. With
 // childProgram (plainleaf-cli itself) a batch runs its books side by side, each in a process
 // of its own; without it, one after the other in this one.
+// A write to out that fails leaves errno set (EPIPE when its reader went away).
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
-                   const std::string& childProgram = {});
+                   const std::string& childProgram = {}, const StopRequest* stop = nullptr);
 
 std::string UsageText();
+
+// The line after a wrong command line's error: where the usage is told.
+std::string UsageHint();
+
+// What --version prints.
+std::string VersionText();

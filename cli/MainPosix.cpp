@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -5,12 +6,37 @@
 #include "cli/CommandLine.h"
 #include "platform/Process.h"
 
+namespace {
+
+StopRequest stop;
+
+void RequestStop(int signal) {
+    stop.exitCode.store(128 + signal);
+    stop.requested.store(true);
+}
+
+// Ctrl-C and SIGTERM stop the run at the next chapter, so that it can clean up after itself.
+// Without SA_RESTART: a wait for a FIFO's reader, or on a full pipe, ends at once. A reader of
+// standard output that goes away is told by EPIPE rather than by a signal that would kill the
+// run before it removes its work folder.
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = ParseCommandLine(args, error);
     if (!options) {
-        std::cerr << "plainleaf-cli: " << error << "\n\n" << UsageText();
+        std::cerr << "plainleaf-cli: " << error << "\n" << UsageHint();
         return kExitUsage;
     }
     if (options->help) {
@@ -18,8 +44,9 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     }
     if (options->version) {
-        std::cout << "plainleaf-cli 1.0\n";
+        std::cout << VersionText();
         return kExitSuccess;
     }
-    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable());
+    InstallSignalHandlers();
+    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable(), &stop);
 }

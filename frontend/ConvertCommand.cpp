@@ -28,11 +28,30 @@ void AppendUtf16(std::string& bytes, std::u16string_view text, bool bigEndian) {
 
 // The file the book record works in stays until the record is destroyed; the text written to the
 // target, the completion question and the opening all happen before that.
-ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell, FileErrorCause& cause) {
+// A device or a FIFO takes what is written and cannot give it back, while the book's text may be
+// begun early and taken back; such a target gets the text once it stands.
+bool CanTakeBack(std::u16string_view target) {
+    const FileKind kind = KindOfFile(target);
+    return kind != FileKind::Stream && kind != FileKind::BlockDevice;
+}
+
+ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell, ConvertResult& result) {
     EpubBook book(request.source);
+    book.stopRequested = request.stopRequested;
     ConversionMode = request.mode;
     bool empty = false;
-    if (request.form == OutputForm{} && shell.WritesResultAsItComes(request.target)) {
+    FileErrorCause& cause = result.fileCause;
+    // Whatever comes of it, the caller hears what the book lacked.
+    struct Report {
+        EpubBook& book;
+        ConvertResult& result;
+        ~Report() {
+            result.problem = book.problem;
+            result.problemDetail = book.problemDetail;
+            result.lostChapters = book.lostChapters;
+        }
+    } report{book, result};
+    if (request.form == OutputForm{} && shell.WritesResultAsItComes(request.target) && CanTakeBack(request.target)) {
         const BookFileResult result =
             ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles, request.target, request.chapterWorkers);
         empty = result.outcome == BookFileOutcome::EmptyText;
@@ -43,10 +62,12 @@ ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell
         empty = text.empty();
         if (!empty) cause = shell.WriteResult(request.target, text, request.form);
     }
+    if (book.problem == BookProblem::Stopped) return ConvertOutcome::Stopped;
     if (empty) {
         shell.ShowMessage(kEmptyResultText, kEmptyResultCaption, MessageIcon::Error);
         return ConvertOutcome::EmptyResult;
     }
+    if (cause == FileErrorCause::Interrupted) return ConvertOutcome::Stopped;
     if (cause != FileErrorCause::None) return ConvertOutcome::FileError;
     if (shell.AskYesNo(kCompletedText, kCompletedCaption)) shell.OpenFile(request.target);
     return ConvertOutcome::Written;
@@ -75,19 +96,28 @@ FileErrorCause WriteTextFile(std::u16string_view path, std::u16string_view text,
     return ReplaceFileContents(path, EncodeText(text, form));
 }
 
-ConvertOutcome RunConvertCommand(const ConvertRequest& request, DialogShell& shell) {
-    if (request.source.empty() || !PathFileExists(request.source)) {
+ConvertResult RunConvertCommand(const ConvertRequest& request, DialogShell& shell) {
+    ConvertResult result;
+    if (request.source.empty() || !PathFileExists(request.source, LetterCase::Exact)) {
         shell.ShowMessage(kMissingSourceText, kApplicationTitle, MessageIcon::None);
-        return ConvertOutcome::MissingSource;
+        return result;
     }
     if (request.target.empty()) {
         shell.ShowMessage(kMissingTargetText, kApplicationTitle, MessageIcon::None);
-        return ConvertOutcome::MissingTarget;
+        result.outcome = ConvertOutcome::MissingTarget;
+        return result;
     }
-    FileErrorCause cause = FileErrorCause::None;
-    const ConvertOutcome outcome = ConvertAndWrite(request, shell, cause);
+    // Writing the text over the book would destroy the book; whatever the name, it is refused.
+    if (IsSameFile(request.source, request.target)) {
+        shell.ShowMessage(FileErrorMessage(FileErrorCause::BadPath, request.target), kApplicationTitle,
+                          MessageIcon::Error);
+        result.outcome = ConvertOutcome::TargetIsSource;
+        result.fileCause = FileErrorCause::BadPath;
+        return result;
+    }
+    result.outcome = ConvertAndWrite(request, shell, result);
     // Like an error passing out of the command: the book and its work folder are gone by now.
-    if (outcome == ConvertOutcome::FileError)
-        shell.ShowMessage(FileErrorMessage(cause, request.target), kApplicationTitle, MessageIcon::Error);
-    return outcome;
+    if (result.outcome == ConvertOutcome::FileError)
+        shell.ShowMessage(FileErrorMessage(result.fileCause, request.target), kApplicationTitle, MessageIcon::Error);
+    return result;
 }

@@ -2,9 +2,12 @@
 // The Convert command of every front end, toolkit-free: the input checks, the book record, the
 // conversion, the result written, and each outcome told through the front end's shell.
 
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
 #include "platform/FileSystem.h"
 
@@ -58,12 +61,25 @@ struct ConvertRequest {
     ConversionModeValue mode = AccuracyFirst;
     OutputForm form;
     unsigned chapterWorkers = 0;  // threads converting the chapters; 0: one per core
+    // When it becomes true the conversion stops at the next chapter and nothing is written.
+    const std::atomic<bool>* stopRequested = nullptr;
 };
 
-enum class ConvertOutcome { MissingSource, MissingTarget, EmptyResult, FileError, Written };
+// TargetIsSource: the target is the book itself (the same file, by whatever name), which is
+// never written over; told as a bad path. Stopped: stopRequested ended the conversion.
+enum class ConvertOutcome { MissingSource, MissingTarget, TargetIsSource, EmptyResult, FileError, Written, Stopped };
+
+// What the command did, for front ends that tell more than its boxes do.
+struct ConvertResult {
+    ConvertOutcome outcome = ConvertOutcome::MissingSource;
+    BookProblem problem = BookProblem::None;   // with EmptyResult: why the book gave no text
+    std::u16string problemDetail;              // with NoWorkRoot: the folder and the system's words
+    FileErrorCause fileCause = FileErrorCause::None;  // with FileError
+    std::vector<LostChapter> lostChapters;     // chapters left out for want of their file
+};
 
 // Runs the command: checks the paths, converts the book under request.mode (set as the
 // process-wide ConversionMode), writes the result and offers to open it, telling each outcome
 // through shell. The book's work folder lives until the last box of the command is answered,
 // except after a file error, whose box comes once the book is gone.
-ConvertOutcome RunConvertCommand(const ConvertRequest& request, DialogShell& shell);
+ConvertResult RunConvertCommand(const ConvertRequest& request, DialogShell& shell);

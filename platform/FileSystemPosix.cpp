@@ -2,22 +2,37 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <utility>
 
 #include "platform/NativePath.h"
+#include "text/Utf.h"
 
 namespace {
 
-std::string Resolved(std::u16string_view path) { return ResolveNativePath(ToNativePath(path)); }
+std::string Resolved(std::u16string_view path, LetterCase letterCase = LetterCase::AsWindows) {
+    std::string native = ToNativePath(path);
+    return letterCase == LetterCase::Exact ? native : ResolveNativePath(native);
+}
+
+// A new file of ReplacementFile is this old before a cleaner may take it for one whose writer
+// died: a writer locks it right after making it, and this leaves ample time for that.
+constexpr std::time_t kStalePartSeconds = 10;
+constexpr std::string_view kPartPrefix = ".plainleaf-";
+constexpr std::string_view kPartSuffix = ".part";
 
 class Fd {
 public:
@@ -96,6 +111,7 @@ FileErrorCause CauseOf(int err) {
         case EFBIG: return FileErrorCause::DiskFull;
         case EMFILE:
         case ENFILE: return FileErrorCause::TooManyOpenFiles;
+        case EINTR: return FileErrorCause::Interrupted;
         default: return FileErrorCause::Generic;
     }
 }
@@ -126,8 +142,10 @@ std::string FileBehindLink(const std::string& native) {
 int CreatePartFile(const std::string& folder, std::string& path) {
     std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = folder + "/.plainleaf-" + std::to_string(random() % 1000000000) + ".part";
+        path = folder + "/" + std::string(kPartPrefix) + std::to_string(random() % 1000000000) + std::string(kPartSuffix);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Held until the file is renamed or removed: a cleaner that can take it knows its writer is gone.
+        if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -140,11 +158,97 @@ void SyncFolder(const std::string& folder) {
     if (fd.get() >= 0) fsync(fd.get());
 }
 
+// Writes everything to a stream, where a signal that interrupts the wait (a FIFO's reader being
+// slow) means the user asked to stop: the only handlers installed without SA_RESTART are those.
+bool WriteAllToStream(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A socket cannot be opened like a file; a stream socket of the file system is connected to.
+int ConnectToSocket(const std::string& native) {
+    sockaddr_un address{};
+    if (native.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.c_str(), native.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+int OpenStream(const std::string& native, mode_t mode) {
+    if (S_ISSOCK(mode)) return ConnectToSocket(native);
+    // Opening a FIFO waits for its reader, as `cat > fifo` does; a signal to stop ends the wait.
+    return open(native.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+FileKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISCHR(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) return FileKind::Stream;
+    if (S_ISBLK(mode)) return FileKind::BlockDevice;
+    return FileKind::Unknown;
+}
+
+bool IsPartFileName(std::string_view name) {
+    return name.size() > kPartPrefix.size() + kPartSuffix.size() && name.substr(0, kPartPrefix.size()) == kPartPrefix &&
+           name.substr(name.size() - kPartSuffix.size()) == kPartSuffix;
+}
+
+// Removes one new file of a dead writer: it must be a regular file that nobody holds locked, has
+// not changed lately, and is still the file of that name once the lock is ours.
+void RemoveIfStale(int folderFd, const char* name) {
+    Fd fd(openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held, named;
+    if (fd.get() < 0 || fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) return;
+    if (std::time(nullptr) - held.st_mtime < kStalePartSeconds) return;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+        named.st_ino != held.st_ino)
+        return;
+    unlinkat(folderFd, name, 0);
+}
+
 }  // namespace
 
-bool PathFileExists(std::u16string_view path) {
+bool PathFileExists(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    return !path.empty() && stat(Resolved(path).c_str(), &st) == 0;
+    return !path.empty() && stat(Resolved(path, letterCase).c_str(), &st) == 0;
+}
+
+FileKind KindOfFile(std::u16string_view path) {
+    struct stat st;
+    if (path.empty() || stat(ToNativePath(path).c_str(), &st) != 0) return FileKind::Missing;
+    return KindOfMode(st.st_mode);
+}
+
+bool IsSameFile(std::u16string_view a, std::u16string_view b) {
+    struct stat first, second;
+    return !a.empty() && !b.empty() && stat(ToNativePath(a).c_str(), &first) == 0 &&
+           stat(ToNativePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void RemoveStalePartFiles(std::u16string_view folder) {
+    Fd folderFd(open(ToNativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0) return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dup(folderFd.get())), closedir);
+    if (!dir) return;
+    while (dirent* entry = readdir(dir.get()))
+        if (IsPartFileName(entry->d_name)) RemoveIfStale(folderFd.get(), entry->d_name);
 }
 
 std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names) {
@@ -155,22 +259,23 @@ std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativeP
     return FromNativePath(native);
 }
 
-std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
+std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    if (stat(Resolved(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (stat(Resolved(path, letterCase).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
     // POSIX has no share modes: a file that opens for reading is open to us alone enough.
-    Fd fd(open(Resolved(path).c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(open(ToNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
-    Fd fd(open(Resolved(path).c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase) {
+    // Not held up by a FIFO that has no writer: only regular files are read.
+    Fd fd(open(Resolved(path, letterCase).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
@@ -275,7 +380,14 @@ bool ExtractedFile::CreateAt(const std::string& native) {
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
     }
     fd_ = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) path_ = native;
     return fd_ >= 0;
+}
+
+void ExtractedFile::Remove() {
+    if (fd_ < 0) return;
+    close(std::exchange(fd_, -1));
+    unlink(path_.c_str());
 }
 
 bool ExtractedFile::Write(const void* data, std::size_t size) {
@@ -305,13 +417,20 @@ void ReplacementFile::Discard() {
 
 FileErrorCause ReplacementFile::Open(std::u16string_view path) {
     if (path.empty()) return failure_ = FileErrorCause::BadPath;
-    target_ = Resolved(path);
+    target_ = ToNativePath(path);
     if (target_.back() == '/') return failure_ = FileErrorCause::BadPath;
     target_ = FileBehindLink(target_);
     struct stat existing;
     hasExisting_ = stat(target_.c_str(), &existing) == 0;
     existingMode_ = hasExisting_ ? existing.st_mode & 07777 : 0;
     if (hasExisting_ && S_ISDIR(existing.st_mode)) return failure_ = FileErrorCause::AccessDenied;
+    // A disk is no text file: writing a book over it would destroy everything on it.
+    if (hasExisting_ && S_ISBLK(existing.st_mode)) return failure_ = FileErrorCause::AccessDenied;
+    if (hasExisting_ && KindOfMode(existing.st_mode) == FileKind::Stream) {
+        inPlace_ = true;
+        fd_ = OpenStream(target_, existing.st_mode);
+        return fd_ < 0 ? failure_ = CauseOf(errno) : FileErrorCause::None;
+    }
     // A read-only target is refused as Windows refuses it, even to root.
     if (hasExisting_ && (existing.st_mode & 0222) == 0) return failure_ = FileErrorCause::AccessDenied;
     if (hasExisting_ && access(target_.c_str(), W_OK) != 0) return failure_ = CauseOf(errno);
@@ -326,11 +445,13 @@ FileErrorCause ReplacementFile::Open(std::u16string_view path) {
 
 FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
     if (fd_ < 0) return FileErrorCause::Generic;
-    return WriteAll(fd_, bytes.data(), bytes.size()) ? FileErrorCause::None : CauseOf(errno);
+    const bool written = inPlace_ ? WriteAllToStream(fd_, bytes.data(), bytes.size()) : WriteAll(fd_, bytes.data(), bytes.size());
+    return written ? FileErrorCause::None : CauseOf(errno);
 }
 
 FileErrorCause ReplacementFile::Finish() {
     if (fd_ < 0) return FileErrorCause::Generic;
+    if (inPlace_) return close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? FileErrorCause::None : CauseOf(errno);
     int err = 0;
     if (hasExisting_) fchmod(fd_, existingMode_);
     if (fsync(fd_) != 0) err = errno;
@@ -342,22 +463,28 @@ FileErrorCause ReplacementFile::Finish() {
     return FileErrorCause::None;
 }
 
-std::u16string GetWorkRoot() {
+std::u16string GetWorkRoot(std::u16string* failure) {
+    auto fail = [failure](std::string_view what, int err) {
+        if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + std::strerror(err));
+        return std::u16string();
+    };
     std::string base;
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     if (xdg && xdg[0] == '/') base = xdg;
     else if (home && home[0] == '/') base = std::string(home) + "/.cache";
-    else return {};
+    else return fail("$XDG_CACHE_HOME, $HOME", ENOENT);
     std::optional<std::u16string> wide = FromNativePath(base);
-    if (!wide) return {};
+    if (!wide) return fail(base, EILSEQ);
+    // The cache folder's parents too: a HOME without .cache is common, one that does not exist is an error.
     CreateFolder(*wide);
-    std::u16string root = *wide + u"/plainleaf";
-    if (!CreateFolder(root, true)) return {};
+    const std::string native = base + "/plainleaf";
+    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) return fail(native, errno);
     struct stat st;
     // A link put in place of the root by someone else is not followed.
-    if (lstat(ToNativePath(root).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-    return root;
+    if (lstat(native.c_str(), &st) != 0) return fail(native, errno);
+    if (!S_ISDIR(st.st_mode)) return fail(native, ENOTDIR);
+    return *wide + u"/plainleaf";
 }
 
 std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {

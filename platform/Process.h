@@ -2,6 +2,7 @@
 // Other programs run beside this one: each with its standard output and error collected, so that
 // whatever it says can be passed on whole once it has ended.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -26,13 +27,15 @@ public:
 
     // Starts args[0] with args, in the current folder and environment; false when it cannot start.
     bool Start(std::size_t key, const std::vector<std::string>& args);
-    // Waits until one of the running processes ends; nothing when none runs.
-    std::optional<EndedProcess> WaitForOne();
+    // Waits until one of the running processes ends; nothing when none runs. Once stop is true,
+    // every process still running is asked to stop (on POSIX systems by SIGTERM), once.
+    std::optional<EndedProcess> WaitForOne(const std::atomic<bool>* stop = nullptr);
     std::size_t Running() const;
 
 private:
     struct Children;  // the system's handles of the processes still running
     std::unique_ptr<Children> children_;
+    bool stopSent_ = false;
 };
 
 // The running program's own file, to start more of itself; empty when unknown.

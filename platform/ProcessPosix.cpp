@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,13 +65,19 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
     return true;
 }
 
-std::optional<EndedProcess> ChildProcesses::WaitForOne() {
+std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* stop) {
     std::vector<Child>& running = children_->list;
     if (running.empty()) return std::nullopt;
     std::vector<pollfd> polled(running.size());
+    // A stop asked for just before poll interrupts nothing: the wait looks again now and then.
+    const int timeout = stop ? 200 : -1;
     for (;;) {
+        if (stop && stop->load() && !stopSent_) {
+            stopSent_ = true;
+            for (const Child& child : running) kill(child.pid, SIGTERM);
+        }
         for (std::size_t i = 0; i < running.size(); ++i) polled[i] = {running[i].outputFd, POLLIN, 0};
-        if (poll(polled.data(), polled.size(), -1) < 0) {
+        if (poll(polled.data(), polled.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             return children_->Reap(0);  // cannot watch the pipes: wait for the first child itself
         }

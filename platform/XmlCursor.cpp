@@ -107,6 +107,8 @@ bool XmlCursor::LeaveElement() {
     return true;
 }
 
+void XmlCursor::ResetChild() { document_->child = pugi::xml_node(); }
+
 void XmlCursor::ResetPosition() {
     Document& d = *document_;
     d.parent = d.current = d.child = pugi::xml_node();

@@ -43,6 +43,10 @@ public:
 
     void ResetPosition();
 
+    // Forgets the current child, so that the next search starts again at the current element's
+    // first child.
+    void ResetChild();
+
     // The current child's text: empty when it is absent, empty, or has child elements. Text pieces
     // and CDATA joined in order, references decoded, whitespace as written; comments, processing
     // instructions and whitespace-only pieces left out.

@@ -9,7 +9,8 @@ namespace {
 
 voidpf Open(voidpf, const void* name, int mode) {
     if (!name || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-    std::string native = ResolveNativePath(ToNativePath(Utf8ToUtf16(static_cast<const char*>(name))));
+    // The book is the user's own file, named exactly.
+    std::string native = ToNativePath(Utf8ToUtf16(static_cast<const char*>(name)));
     return std::fopen(native.c_str(), "rbe");
 }
 

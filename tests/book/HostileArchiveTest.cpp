@@ -266,8 +266,11 @@ TEST_F(HostileArchiveTest, StopsAMemberAtItsDeclaredSize) {
     WriteBook(zip.Finish());
     EpubBook book(Source());
     ASSERT_TRUE(PrepareBook(book));
-    EXPECT_EQ(ReadBytes(Work("OEBPS/deflated.txt")), std::string(1000, 'x'));
-    EXPECT_EQ(ReadBytes(Work("OEBPS/stored.txt")), std::string(1000, 's'));
+    // Read no further than the declared size, the data no longer matches its CRC: the member is
+    // damaged, and nothing of it is left to be taken for the whole.
+    EXPECT_FALSE(fs::exists(Work("OEBPS/deflated.txt")));
+    EXPECT_FALSE(fs::exists(Work("OEBPS/stored.txt")));
+    EXPECT_EQ(book.damagedMembers, (std::vector<std::u16string>{u"OEBPS/deflated.txt", u"OEBPS/stored.txt"}));
 }
 
 TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {

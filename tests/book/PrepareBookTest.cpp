@@ -122,15 +122,22 @@ TEST_F(PrepareBookTest, ClearsALeftoverFolderOfTheSameName) {
 }
 
 TEST_F(PrepareBookTest, RefusesWhatIsNotAnArchive) {
-    for (std::string_view bytes : {std::string_view(""), std::string_view("not a zip at all"),
-                                   std::string_view("PK\5\6 truncated")}) {
+    const std::pair<std::string_view, BookProblem> cases[] = {
+        {"", BookProblem::EmptyFile},
+        {"not a zip at all", BookProblem::NotAnArchive},
+        {"PK\5\6 truncated", BookProblem::ArchiveCutShort},
+        {"PK\3\4 a local header, then the file ends", BookProblem::ArchiveCutShort},
+    };
+    for (const auto& [bytes, problem] : cases) {
         WriteBytes(temp / "Novel.epub", bytes);
         fs::path before = fs::current_path();
         EpubBook book(Source());
         EXPECT_FALSE(PrepareBook(book));
+        EXPECT_EQ(book.problem, problem) << bytes;
         EXPECT_EQ(fs::current_path(), before);
         EXPECT_TRUE(book.workFolder.empty());
-        EXPECT_TRUE(fs::is_empty(Work())) << "an unopened book leaves an empty folder of its name";
+        EXPECT_FALSE(fs::exists(Work())) << "a book that fails leaves no folder behind";
+        EXPECT_TRUE(fs::is_empty(temp.WorkRoot())) << "nor a lock file";
     }
     EpubBook missing(U16(temp / "Missing.epub"));
     EXPECT_FALSE(PrepareBook(missing));

@@ -90,13 +90,11 @@ TEST_F(BatchTest, BooksSideBySideInTheirOwnProcesses) {
         EXPECT_TRUE(Holds(temp / ("out/Book" + std::to_string(i) + ".txt"), "text" + std::to_string(i))) << i;
     EXPECT_FALSE(Exists(temp / "out/Broken.txt"));
     // The one failure as one whole line, told by the book as it was found.
-    EXPECT_EQ(err.str(), temp / "lib/Broken.epub" + ": 格式转换失败 或 空的Epub文档！\n");
+    EXPECT_EQ(err.str(), temp / "lib/Broken.epub" + ": 格式转换失败 或 空的Epub文档！ 这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）\n");
     EXPECT_NE(out.str().find("已转换 5 本，失败 1 本"), std::string::npos) << out.str();
     std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(temp.WorkRoot()))
-        if (entry.path().filename() != "Broken") left.push_back(entry.path().filename().string());
-    // (What a book that is no archive leaves behind is the core's affair, in or out of a child.)
-    EXPECT_EQ(left, std::vector<std::string>{}) << "every process removed its work folder";
+    for (const auto& entry : fs::directory_iterator(temp.WorkRoot())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "every process removed its work folder, the failed one's too";
 
     // Side by side or one after the other, the same bytes.
     EXPECT_EQ(Run({"--speed", "-j", "1", "-o", temp / "one-by-one", temp / "lib"}, PLAINLEAF_CLI), kExitFailure);
@@ -122,7 +120,7 @@ TEST_F(BatchTest, UpdateSkipsBooksWhoseTextIsNewer) {
 TEST_F(BatchTest, SameNamesInOneRunGetNumberedAndSaySo) {
     Book("a/Novel.epub", "first");
     Book("b/Novel.epub", "second");
-    Book("c/novel.EPUB", "third");  // the same file where letter case is forgiven
+    Book("c/novel.EPUB", "third");  // the same file only where letter case is forgiven
     fs::create_directory(temp / "out");
     WriteBytes(temp / "out/Novel (2).txt", "from an earlier run");
     for (const std::string& child : {std::string(), std::string(PLAINLEAF_CLI)}) {
@@ -131,9 +129,14 @@ TEST_F(BatchTest, SameNamesInOneRunGetNumberedAndSaySo) {
             << err.str();
         EXPECT_TRUE(Holds(temp / "out/Novel.txt", "first"));
         EXPECT_TRUE(Holds(temp / "out/Novel (2).txt", "second"));
-        EXPECT_TRUE(Holds(temp / "out/novel (3).txt", "third"));
         EXPECT_NE(out.str().find(temp / "b/Novel.epub -> " + temp / "out/Novel (2).txt"), std::string::npos) << out.str();
+#ifdef _WIN32
+        EXPECT_TRUE(Holds(temp / "out/novel (3).txt", "third"));
         EXPECT_NE(out.str().find(temp / "c/novel.EPUB -> " + temp / "out/novel (3).txt"), std::string::npos) << out.str();
+#else
+        EXPECT_TRUE(Holds(temp / "out/novel.txt", "third"));
+        EXPECT_EQ(out.str().find(temp / "c/novel.EPUB -> "), std::string::npos) << out.str();
+#endif
     }
 }
 

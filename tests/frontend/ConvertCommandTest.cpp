@@ -77,7 +77,7 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
         shell.whileShown = [&] { alive = !stem.empty() && WorkFolderExists(stem); };
         ConvertRequest request = Request(c.book.empty() ? "" : temp / c.book, c.target.empty() ? "" : temp / c.target);
         request.withBookInfo = false;
-        EXPECT_EQ(RunConvertCommand(request, shell), c.outcome);
+        EXPECT_EQ(RunConvertCommand(request, shell).outcome, c.outcome);
         ASSERT_EQ(shell.told.size(), 1u);
         if (c.outcome == ConvertOutcome::FileError)
             EXPECT_EQ(shell.told[0], request.target + u" 包含错误的路径。");
@@ -99,7 +99,7 @@ TEST_F(ConvertCommandTest, TheModeOfTheRequestIsTheOneTheChaptersSee) {
         RecordingShell shell;
         ConvertRequest request = Request(temp / "Novel.epub", temp / "out.txt");
         request.mode = mode;
-        EXPECT_EQ(RunConvertCommand(request, shell), ConvertOutcome::Written);
+        EXPECT_EQ(RunConvertCommand(request, shell).outcome, ConvertOutcome::Written);
         EXPECT_EQ(ConversionMode, mode);
     }
 }
