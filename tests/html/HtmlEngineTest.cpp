@@ -189,6 +189,26 @@ TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
     ExpectXhtml(cases);
 }
 
+// mathvariant="normal" keeps an identifier's letter upright, as the page's styles can; no other
+// variant changes the text.
+TEST(HtmlEngine, ShowsMathIdentifiersUprightWhereMathVariantIsNormal) {
+    const Case cases[] = {
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi mathvariant=\"normal\">x</mi><mi mathvariant=\"NORMAL\">"
+         "y</mi><mi mathvariant=\"normal\">Γ</mi><mi mathvariant=\" normal\">c</mi><mi mathvariant=\"bold\">z</mi>"
+         "<mrow mathvariant=\"normal\"><mi>f</mi></mrow></math>",
+         "x\ny\nΓ\n\U0001D450\n\U0001D467\n\U0001D453"},
+        {"<style>mi.n { text-transform: none }</style><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi class=\"n\">"
+         "e</mi><mi mathvariant=\"normal\" style=\"text-transform: math-auto\">d</mi><mi mathvariant=\"normal\" "
+         "style=\"text-transform: uppercase\">g</mi></math>",
+         "e\n\U0001D451\nG"},
+    };
+    ExpectXhtml(cases);
+    const Case html[] = {
+        {"<math><mi mathvariant=normal>x</mi><mi>y</mi></math>", "x\n\U0001D466"},
+    };
+    ExpectHtml(html);
+}
+
 TEST(HtmlEngine, AppliesThePagesOwnStyles) {
     const Case cases[] = {
         {"<style>span.u { text-transform: uppercase } div.c span { display: block }</style><p><span "
