@@ -266,11 +266,16 @@ TEST(HtmlEngine, ExpandsEntitiesOfTheInternalSubset) {
         {WithSubset(subset, "<p>&greet;!</p><p>&bold; &amp; &eacute;</p>"), "Hello, World!\n\nbold 中 & é"},
         {WithSubset(subset, "<p title=\"&who;\"><!-- &who; --><![CDATA[&who;]]></p>"), "&who;"},
         {WithSubset("", "<p>&nbsp;x</p>"), "\u00A0x"},
+        // An external entity is never fetched: its reference in content yields nothing.
+        {WithSubset("<!ENTITY ext SYSTEM \"file:///etc/passwd\"><!ENTITY pub PUBLIC \"-//X//Y\" \"pub.ent\">"
+                    "<!ENTITY in \"x&ext;y\"><!ENTITY pic SYSTEM \"pic.png\" NDATA png>",
+                    "<p title=\"a>b\">a&ext;b &in; <b>&pub;</b>c</p>"),
+         "ab xy c"},
     };
     for (const auto& [page, expected] : cases) EXPECT_EQ(U8(RenderBodyText(U16(page))), U8(CrLf(expected))) << page;
 }
 
-TEST(HtmlEngine, ReadsPagesWhoseEntitiesExplodeAsHtml) {
+TEST(HtmlEngine, ReadsPagesWhoseEntitiesCannotBeExpandedAsHtml) {
     std::string laughs = "<!ENTITY a \"lol\">";
     for (char c = 'b'; c <= 'k'; ++c)
         laughs += std::string("<!ENTITY ") + c + " \"" + [&] {
@@ -279,13 +284,18 @@ TEST(HtmlEngine, ReadsPagesWhoseEntitiesExplodeAsHtml) {
             return refs;
         }() + "\">";
     std::string wide = "<!ENTITY big \"" + std::string(100'000, 'w') + "\">";
-    std::string manyBig;
-    for (int i = 0; i < 1000; ++i) manyBig += "&big;";
+    std::string manyBig, manyExt, manyNone;
+    for (int i = 0; i < 1000; ++i) manyBig += "&big;", manyExt += "&ext;", manyNone += "&none;";
+    // References that yield nothing still take time: a million of them are too many as well.
+    std::string none = "<!ENTITY ext SYSTEM \"ext.ent\"><!ENTITY none \"" + manyExt + "\">";
     const std::pair<std::string, std::string> pages[] = {
         {"billion laughs", WithSubset(laughs, "<p>&k;</p>")},
         {"quadratic blow-up", WithSubset(wide, "<p>" + manyBig + "</p>")},
         {"recursion", WithSubset("<!ENTITY x \"&y;\"><!ENTITY y \"a&x;\">", "<p>&x;</p>")},
-        {"external entity", WithSubset("<!ENTITY ext SYSTEM \"file:///etc/passwd\">", "<p>&ext;</p>")},
+        {"a million references that yield nothing", WithSubset(none, "<p>" + manyNone + "</p>")},
+        {"external entity in an attribute value",
+         WithSubset("<!ENTITY ext SYSTEM \"ext.ent\">", "<p title=\"a>b&ext;\">t</p>")},
+        {"unparsed entity", WithSubset("<!ENTITY pic SYSTEM \"pic.png\" NDATA png>", "<p>&pic;</p>")},
         {"parameter entity reference", WithSubset("<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;", "<p>&q;</p>")},
     };
     for (const auto& [what, page] : pages) {
