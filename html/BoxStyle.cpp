@@ -114,7 +114,13 @@ void ApplyMathDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* 
     bool inMath = parent && parent->inMath;
     std::u16string_view name = tree.Name(id);
     style.inMath = true;
-    if (name == u"mi") style.kind = BoxKind::MathIdentifier;
+    if (name == u"mi") {
+        style.kind = BoxKind::MathIdentifier;
+        // mathvariant="normal" keeps the letter upright; the page's own styles still override it,
+        // as they override any presentational attribute. Other variants change nothing.
+        bool normal = AttributeIs(tree, id, u"mathvariant", u"normal");
+        style.textTransform = normal ? TextTransform::None : TextTransform::MathAuto;
+    }
     if (!inMath) {
         style.display = AttributeIs(tree, id, u"display", u"block") ? BoxDisplay::Block : BoxDisplay::InlineBlock;
     } else if (name == u"mtr") {
@@ -180,6 +186,7 @@ TextTransform TextTransformOf(std::u16string_view v) {
     if (v == u"uppercase") return TextTransform::Uppercase;
     if (v == u"lowercase") return TextTransform::Lowercase;
     if (v == u"capitalize") return TextTransform::Capitalize;
+    if (v == u"math-auto") return TextTransform::MathAuto;
     return TextTransform::None;
 }
 

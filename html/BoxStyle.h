@@ -32,7 +32,7 @@ enum class BoxKind : std::uint8_t {
     OptionGroup,
     Replaced,     // an image, a form control or embedded content: its children show nothing
     SvgRoot,      // an svg element outside SVG: only its text elements show text
-    MathIdentifier,  // MathML mi: a single letter in it is shown in mathematical italic
+    MathIdentifier,  // MathML mi: the text where text-transform math-auto takes effect
 };
 
 struct BoxStyle {

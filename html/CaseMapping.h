@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize };
+// MathAuto is what MathML gives an identifier: a single letter in mathematical italic; it is no
+// case mapping, and Transform leaves text under it as it is.
+enum class TextTransform : std::uint8_t { None, Uppercase, Lowercase, Capitalize, MathAuto };
 
 class CaseMapping {
 public:

@@ -8,9 +8,15 @@
 
 namespace {
 
+enum class EntityKind {
+    Internal,
+    External,  // SYSTEM or PUBLIC: never fetched
+    Unparsed,  // external with NDATA: data for some other program, which no reference may name
+};
+
 struct Entity {
     std::string value;  // character references already replaced, as XML does at declaration
-    bool external = false;
+    EntityKind kind = EntityKind::Internal;
 };
 
 using EntityTable = std::unordered_map<std::string_view, Entity>;
@@ -105,7 +111,13 @@ bool ReadEntityDeclaration(Reader& r, EntityTable& entities) {
     if (r.Literal(literal)) {
         if (!DeclaredValue(literal, entity.value)) return false;
     } else {
-        entity.external = true;  // SYSTEM or PUBLIC: never fetched
+        r.Name();  // SYSTEM or PUBLIC, then one or two quoted identifiers
+        for (int i = 0; i < 2; ++i) {
+            r.SkipSpace();
+            if (!r.Literal(literal)) break;
+        }
+        r.SkipSpace();
+        entity.kind = r.At("NDATA") ? EntityKind::Unparsed : EntityKind::External;
     }
     if (!r.SkipDeclaration() || name.empty()) return false;
     entities.emplace(name, std::move(entity));
@@ -165,19 +177,25 @@ class Expander {
 public:
     Expander(const EntityTable& entities, std::size_t maxSize) : entities_(entities), maxSize_(maxSize) {}
 
-    // Appends text with every declared reference replaced; false when a bound is hit.
+    // Appends text with every declared reference replaced; false when a bound is hit or a
+    // reference is one that an XML parser refuses.
     bool Expand(std::string_view text, std::string& out) {
         std::size_t i = 0;
         while (i < text.size()) {
-            std::size_t next = text.find_first_of("&<", i);
+            std::size_t next = text.find_first_of(Stops(), i);
             if (next == std::string_view::npos) next = text.size();
             out.append(text, i, next - i);
             if (out.size() > maxSize_) return false;
             i = next;
             if (i == text.size()) break;
-            if (text[i] == '<') {
+            if (text[i] == '<' && !inTag_) {
                 i = CopySection(text, i, out);
                 if (out.size() > maxSize_) return false;
+                continue;
+            }
+            if (text[i] != '&') {
+                FollowTag(text[i]);
+                out += text[i++];
                 continue;
             }
             std::size_t semicolon = text.substr(0, i + 1 + kMaxNameLength).find(';', i + 1);
@@ -198,9 +216,32 @@ private:
     // Longer names are no references to look up: keeps a page of '&' without ';' linear.
     static constexpr std::size_t kMaxNameLength = 256;
 
+    // The characters that matter next. In content: references and markup. In a tag, where a
+    // reference can only be part of an attribute value: references and what ends a value or the
+    // tag; the replacement text of a reference made there is all data.
+    std::string_view Stops() const {
+        if (!inTag_) return "&<";
+        return open_.size() > tagLevel_ ? "&" : "&>\"'";
+    }
+
+    void FollowTag(char c) {
+        if (quote_ != 0) {
+            if (c == quote_) quote_ = 0;
+        } else if (c == '>') {
+            inTag_ = false;
+        } else if (c == '"' || c == '\'') {
+            quote_ = c;
+        }
+    }
+
     bool ExpandEntity(std::string_view name, const Entity& entity, std::string& out) {
-        if (entity.external || ++references_ > kMaxEntityReferences || open_.size() >= kMaxEntityDepth)
-            return false;
+        // Every reference counts, those that yield nothing too: written many times over in an
+        // entity that is itself named many times, they would still take unbounded time.
+        if (++references_ > kMaxEntityReferences || open_.size() >= kMaxEntityDepth) return false;
+        // An external entity is not fetched: in content its reference yields nothing, as in a
+        // browser that does not load it. In an attribute value, or naming an unparsed entity, a
+        // reference is an error that an XML parser stops at.
+        if (entity.kind != EntityKind::Internal) return entity.kind == EntityKind::External && !inTag_;
         for (std::string_view opened : open_)
             if (opened == name) return false;  // an entity that refers to itself
         open_.push_back(name);
@@ -210,8 +251,8 @@ private:
     }
 
     // Copies a comment, CDATA section or processing instruction whole (its references are no
-    // references), or else the '<' alone; the position after what was copied.
-    static std::size_t CopySection(std::string_view text, std::size_t at, std::string& out) {
+    // references), or else the '<' alone, which opens a tag; the position after what was copied.
+    std::size_t CopySection(std::string_view text, std::size_t at, std::string& out) {
         for (auto [open, close] : {std::pair{"<!--", "-->"}, std::pair{"<![CDATA[", "]]>"}, std::pair{"<?", "?>"}}) {
             if (text.compare(at, std::string_view(open).size(), open) != 0) continue;
             std::size_t end = text.find(close, at);
@@ -220,6 +261,9 @@ private:
             return end;
         }
         out += '<';
+        inTag_ = true;
+        quote_ = 0;
+        tagLevel_ = open_.size();
         return at + 1;
     }
 
@@ -227,6 +271,9 @@ private:
     std::size_t maxSize_;
     std::size_t references_ = 0;
     std::vector<std::string_view> open_;
+    bool inTag_ = false;
+    char quote_ = 0;            // the quote of the attribute value the text is in, if any
+    std::size_t tagLevel_ = 0;  // how many entities were open where the tag began
 };
 
 }  // namespace

@@ -240,11 +240,11 @@ private:
         const BoxStyle& parent = (*styles_)[tree_->nodes[id].parent];
         if (IsTableStructure(parent) && IsBlank(text)) return;
         std::u16string transformed;
-        if (style.textTransform != TextTransform::None) {
+        if (style.textTransform == TextTransform::MathAuto) {
+            if (parent.kind == BoxKind::MathIdentifier && MathItalic(text, transformed)) text = transformed;
+        } else if (style.textTransform != TextTransform::None) {
             if (!caseMapping_) caseMapping_.emplace();
             transformed = caseMapping_->Transform(text, style.textTransform, Line().last);
-            text = transformed;
-        } else if (parent.kind == BoxKind::MathIdentifier && MathItalic(text, transformed)) {
             text = transformed;
         }
         // Text directly in a flex or grid container is an anonymous block of its own.

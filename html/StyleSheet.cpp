@@ -55,7 +55,7 @@ bool IsValidKeyword(CssProperty property, std::u16string_view value) {
         case CssProperty::WhiteSpace:
             return OneOf(value, {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line", u"break-spaces"});
         case CssProperty::TextTransform:
-            return OneOf(value, {u"none", u"uppercase", u"lowercase", u"capitalize"});
+            return OneOf(value, {u"none", u"uppercase", u"lowercase", u"capitalize", u"math-auto"});
         case CssProperty::Visibility:
             return OneOf(value, {u"visible", u"hidden", u"collapse"});
         case CssProperty::Float:

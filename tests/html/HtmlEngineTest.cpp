@@ -189,6 +189,26 @@ TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
     ExpectXhtml(cases);
 }
 
+// mathvariant="normal" keeps an identifier's letter upright, as the page's styles can; no other
+// variant changes the text.
+TEST(HtmlEngine, ShowsMathIdentifiersUprightWhereMathVariantIsNormal) {
+    const Case cases[] = {
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi mathvariant=\"normal\">x</mi><mi mathvariant=\"NORMAL\">"
+         "y</mi><mi mathvariant=\"normal\">Γ</mi><mi mathvariant=\" normal\">c</mi><mi mathvariant=\"bold\">z</mi>"
+         "<mrow mathvariant=\"normal\"><mi>f</mi></mrow></math>",
+         "x\ny\nΓ\n\U0001D450\n\U0001D467\n\U0001D453"},
+        {"<style>mi.n { text-transform: none }</style><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi class=\"n\">"
+         "e</mi><mi mathvariant=\"normal\" style=\"text-transform: math-auto\">d</mi><mi mathvariant=\"normal\" "
+         "style=\"text-transform: uppercase\">g</mi></math>",
+         "e\n\U0001D451\nG"},
+    };
+    ExpectXhtml(cases);
+    const Case html[] = {
+        {"<math><mi mathvariant=normal>x</mi><mi>y</mi></math>", "x\n\U0001D466"},
+    };
+    ExpectHtml(html);
+}
+
 TEST(HtmlEngine, AppliesThePagesOwnStyles) {
     const Case cases[] = {
         {"<style>span.u { text-transform: uppercase } div.c span { display: block }</style><p><span "
@@ -246,11 +266,16 @@ TEST(HtmlEngine, ExpandsEntitiesOfTheInternalSubset) {
         {WithSubset(subset, "<p>&greet;!</p><p>&bold; &amp; &eacute;</p>"), "Hello, World!\n\nbold 中 & é"},
         {WithSubset(subset, "<p title=\"&who;\"><!-- &who; --><![CDATA[&who;]]></p>"), "&who;"},
         {WithSubset("", "<p>&nbsp;x</p>"), "\u00A0x"},
+        // An external entity is never fetched: its reference in content yields nothing.
+        {WithSubset("<!ENTITY ext SYSTEM \"file:///etc/passwd\"><!ENTITY pub PUBLIC \"-//X//Y\" \"pub.ent\">"
+                    "<!ENTITY in \"x&ext;y\"><!ENTITY pic SYSTEM \"pic.png\" NDATA png>",
+                    "<p title=\"a>b\">a&ext;b &in; <b>&pub;</b>c</p>"),
+         "ab xy c"},
     };
     for (const auto& [page, expected] : cases) EXPECT_EQ(U8(RenderBodyText(U16(page))), U8(CrLf(expected))) << page;
 }
 
-TEST(HtmlEngine, ReadsPagesWhoseEntitiesExplodeAsHtml) {
+TEST(HtmlEngine, ReadsPagesWhoseEntitiesCannotBeExpandedAsHtml) {
     std::string laughs = "<!ENTITY a \"lol\">";
     for (char c = 'b'; c <= 'k'; ++c)
         laughs += std::string("<!ENTITY ") + c + " \"" + [&] {
@@ -259,13 +284,18 @@ TEST(HtmlEngine, ReadsPagesWhoseEntitiesExplodeAsHtml) {
             return refs;
         }() + "\">";
     std::string wide = "<!ENTITY big \"" + std::string(100'000, 'w') + "\">";
-    std::string manyBig;
-    for (int i = 0; i < 1000; ++i) manyBig += "&big;";
+    std::string manyBig, manyExt, manyNone;
+    for (int i = 0; i < 1000; ++i) manyBig += "&big;", manyExt += "&ext;", manyNone += "&none;";
+    // References that yield nothing still take time: a million of them are too many as well.
+    std::string none = "<!ENTITY ext SYSTEM \"ext.ent\"><!ENTITY none \"" + manyExt + "\">";
     const std::pair<std::string, std::string> pages[] = {
         {"billion laughs", WithSubset(laughs, "<p>&k;</p>")},
         {"quadratic blow-up", WithSubset(wide, "<p>" + manyBig + "</p>")},
         {"recursion", WithSubset("<!ENTITY x \"&y;\"><!ENTITY y \"a&x;\">", "<p>&x;</p>")},
-        {"external entity", WithSubset("<!ENTITY ext SYSTEM \"file:///etc/passwd\">", "<p>&ext;</p>")},
+        {"a million references that yield nothing", WithSubset(none, "<p>" + manyNone + "</p>")},
+        {"external entity in an attribute value",
+         WithSubset("<!ENTITY ext SYSTEM \"ext.ent\">", "<p title=\"a>b&ext;\">t</p>")},
+        {"unparsed entity", WithSubset("<!ENTITY pic SYSTEM \"pic.png\" NDATA png>", "<p>&pic;</p>")},
         {"parameter entity reference", WithSubset("<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;", "<p>&q;</p>")},
     };
     for (const auto& [what, page] : pages) {
