@@ -86,6 +86,17 @@ private:
     std::string pending_;
 };
 
+StopRequest stop;
+
+// Ctrl-C and Ctrl-Break stop the run at the next chapter, so that it can clean up after itself;
+// they are told as SIGINT and SIGTERM are on other systems.
+BOOL WINAPI RequestStop(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    stop.exitCode.store(event == CTRL_C_EVENT ? 130 : 143);
+    stop.requested.store(true);
+    return TRUE;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -100,7 +111,7 @@ int wmain(int argc, wchar_t** argv) {
     std::string error;
     auto options = ParseCommandLine(args, error);
     if (!options) {
-        err << "plainleaf-cli: " << error << "\n\n" << UsageText() << std::flush;
+        err << "plainleaf-cli: " << error << "\n" << UsageHint() << std::flush;
         return kExitUsage;
     }
     if (options->help) {
@@ -108,10 +119,11 @@ int wmain(int argc, wchar_t** argv) {
         return kExitSuccess;
     }
     if (options->version) {
-        out << "plainleaf-cli 1.0\n" << std::flush;
+        out << VersionText() << std::flush;
         return kExitSuccess;
     }
-    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable());
+    SetConsoleCtrlHandler(RequestStop, TRUE);
+    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable(), &stop);
     out.flush();
     err.flush();
     return code;

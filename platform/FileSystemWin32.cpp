@@ -177,8 +177,49 @@ DWORD MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool h
 
 }  // namespace
 
-bool PathFileExists(std::u16string_view path) {
+// Letter case is the file system's affair on Windows, for the user's paths and the book's alike.
+bool PathFileExists(std::u16string_view path, LetterCase) {
     return !path.empty() && AttributesOf(ToWin32Path(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+FileKind KindOfFile(std::u16string_view path) {
+    if (path.empty()) return FileKind::Missing;
+    const DWORD attributes = AttributesOf(ToWin32Path(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+    return IsFolder(attributes) ? FileKind::Folder : FileKind::Regular;
+}
+
+namespace {
+
+// The volume and file ID of what path names (a link followed), for telling one file by any name.
+std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(std::u16string_view path) {
+    if (path.empty()) return std::nullopt;
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    return info;
+}
+
+}  // namespace
+
+bool IsSameFile(std::u16string_view a, std::u16string_view b) {
+    const std::optional<BY_HANDLE_FILE_INFORMATION> first = IdentityOf(a), second = IdentityOf(b);
+    return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+           first->nFileIndexHigh == second->nFileIndexHigh && first->nFileIndexLow == second->nFileIndexLow;
+}
+
+// A live writer holds its new file shared with nobody, so only a dead one's can be deleted.
+void RemoveStalePartFiles(std::u16string_view folder) {
+    const std::wstring native = ToWin32Path(folder);
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileExW((native + L"\\.plainleaf-*.part").c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, 0));
+    if (find.get() == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!IsFolder(data.dwFileAttributes) && !IsLink(data.dwFileAttributes))
+            DeleteFileW((native + L"\\" + data.cFileName).c_str());
+    } while (FindNextFileW(find.get(), &data));
 }
 
 std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver&) {
@@ -186,7 +227,7 @@ std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativeP
     return FromNativePath(ToNativePath(path));
 }
 
-std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path) {
+std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path, LetterCase) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (path.empty() || !GetFileAttributesExW(ToWin32Path(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -203,7 +244,7 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes) {
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase) {
     if (path.empty()) return std::nullopt;
     Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -307,7 +348,14 @@ bool ExtractedFile::Create(std::u16string_view path) {
     HANDLE file = CreateFileW(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     handle_ = file;
+    path_ = native;
     return true;
+}
+
+void ExtractedFile::Remove() {
+    if (!handle_) return;
+    CloseHandle(std::exchange(handle_, nullptr));
+    DeleteFileW(path_.c_str());
 }
 
 bool ExtractedFile::Create(std::u16string_view path, NativePathResolver&) { return Create(path); }
@@ -411,12 +459,24 @@ std::u16string LocalAppDataFolder() {
 
 // %LOCALAPPDATA%\Plainleaf\work: a folder of the program's own, so that no folder of the user's
 // is ever cleared for a book of the same name.
-std::u16string GetWorkRoot() {
+std::u16string GetWorkRoot(std::u16string* failure) {
+    auto fail = [failure](std::u16string_view what) {
+        const DWORD error = GetLastError();
+        wchar_t* text = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::unique_ptr<wchar_t, HLOCAL (*)(HLOCAL)> owned(text, LocalFree);
+        std::u16string words = text ? FromWide(text) : u"error " + Utf8ToUtf16(std::to_string(error));
+        while (!words.empty() && (words.back() == u'\n' || words.back() == u'\r' || words.back() == u' ')) words.pop_back();
+        if (failure) *failure = std::u16string(what) + u": " + words;
+        return std::u16string();
+    };
     std::u16string base = LocalAppDataFolder();
-    if (base.empty()) return {};
+    if (base.empty()) return fail(u"%LOCALAPPDATA%");
     while (base.size() > 3 && (base.back() == u'\\' || base.back() == u'/')) base.pop_back();
     CreateFolder(base);
     std::u16string program = base + u"\\Plainleaf", root = program + u"\\work";
-    if (!CreateFolder(program) || !CreateFolder(root)) return {};
+    if (!CreateFolder(program)) return fail(program);
+    if (!CreateFolder(root)) return fail(root);
     return root;
 }

@@ -122,9 +122,15 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
     return true;
 }
 
-std::optional<EndedProcess> ChildProcesses::WaitForOne() {
+std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* stop) {
     std::vector<std::unique_ptr<Child>>& running = children_->list;
     if (running.empty()) return std::nullopt;
+    // The children have no console of their own to hear Ctrl-C on: they are ended. What they
+    // leave (a work folder, an unfinished text) the next run removes, as no process holds it.
+    if (stop && stop->load() && !stopSent_) {
+        stopSent_ = true;
+        for (const auto& child : running) TerminateProcess(child->process, 130);
+    }
     std::vector<HANDLE> handles;
     for (const auto& child : running) handles.push_back(child->process);
     // One wait takes at most MAXIMUM_WAIT_OBJECTS handles: more are watched a group at a time.
@@ -132,7 +138,9 @@ std::optional<EndedProcess> ChildProcesses::WaitForOne() {
     for (std::size_t group = 0;; group = (group + 1) % groups) {
         const std::size_t first = group * MAXIMUM_WAIT_OBJECTS;
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(handles.size() - first, MAXIMUM_WAIT_OBJECTS));
-        const DWORD result = WaitForMultipleObjects(count, handles.data() + first, FALSE, groups == 1 ? INFINITE : 20);
+        const DWORD wait = groups > 1 ? 20 : stop ? 200 : INFINITE;
+        const DWORD result = WaitForMultipleObjects(count, handles.data() + first, FALSE, wait);
+        if (result == WAIT_TIMEOUT && stop && stop->load() && !stopSent_) return WaitForOne(stop);
         if (result < WAIT_OBJECT_0 + count) return children_->Reap(first + (result - WAIT_OBJECT_0));
         if (result == WAIT_FAILED) return children_->Reap(first);  // cannot watch them: wait for one itself
     }
