@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -122,9 +123,13 @@ public:
     FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) override {
         if (target != u"-") return DialogShell::WriteResult(target, text, form);
         const std::string bytes = EncodeText(text, form);
+        errno = 0;
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out_.flush();
-        return out_ ? FileErrorCause::None : FileErrorCause::Generic;
+        if (out_) return FileErrorCause::None;
+        // A reader that went away (a pager quit, `head` had its lines) took what it wanted: the
+        // run ends quietly.
+        return errno == EPIPE ? FileErrorCause::None : FileErrorCause::Generic;
     }
     bool WritesResultAsItComes(std::u16string_view target) const override { return target != u"-"; }
     std::string failure;

@@ -2,6 +2,8 @@
 // windows.h still carries a Win16 macro named like the file service.
 #undef GetFreeSpace
 
+#include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -25,6 +27,22 @@ std::size_t WholeSequencesLength(std::string_view bytes) {
     return n;
 }
 
+// What the common code reads in errno after a failed write to standard output: the C runtime's
+// value for the errors it knows, EIO for any other failure of the device. Above all EPIPE for a
+// reader that went away (a pager quit, `head` had its lines), which is no failure to tell.
+int ErrnoOfWriteError(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:  // a pipe whose reading end has been closed
+        case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_INVALID_HANDLE: return EBADF;
+        default: return EIO;
+    }
+}
+
 // The program's messages are UTF-8. On a console they are written as UTF-16 through
 // WriteConsoleW, so that Chinese reads right whatever the console's code page; redirected to a
 // file or a pipe they go out as the UTF-8 bytes they are.
@@ -43,8 +61,7 @@ protected:
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         char byte = traits_type::to_char_type(c);
-        xsputn(&byte, 1);
-        return c;
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
     }
 
     std::streamsize xsputn(const char* data, std::streamsize size) override {
@@ -66,7 +83,8 @@ private:
             while (done < text.size()) {
                 DWORD written = 0;
                 DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
-                if (!WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr) || written == 0) return false;
+                if (!WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr)) return Failed(GetLastError());
+                if (written == 0) return Failed(ERROR_WRITE_FAULT);
                 done += written;
             }
             return true;
@@ -75,10 +93,17 @@ private:
         while (done < bytes.size()) {
             DWORD written = 0;
             DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            if (!WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+            if (!WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr)) return Failed(GetLastError());
+            if (written == 0) return Failed(ERROR_WRITE_FAULT);
             done += written;
         }
         return true;
+    }
+
+    // The stream then goes bad; errno tells the common code why.
+    static bool Failed(DWORD error) {
+        errno = ErrnoOfWriteError(error);
+        return false;
     }
 
     HANDLE handle_;
