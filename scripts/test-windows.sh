@@ -15,6 +15,9 @@ bash scripts/windows-deps.sh "$build"
 build=$(cd "$build" && pwd)
 
 # A Wine of the build's own: no window, no question about Mono or Gecko, nothing of the user's.
+# The test suite and the corpus check share this prefix, which stays for the next run and for
+# tests run by hand; the installer test and the dialog check each make one that lasts for their
+# run only.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
