@@ -2,6 +2,8 @@
 // windows.h still carries a Win16 macro named like the file service.
 #undef GetFreeSpace
 
+#include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -25,9 +27,38 @@ std::size_t WholeSequencesLength(std::string_view bytes) {
     return n;
 }
 
-// The program's messages are UTF-8. On a console they are written as UTF-16 through
-// WriteConsoleW, so that Chinese reads right whatever the console's code page; redirected to a
-// file or a pipe they go out as the UTF-8 bytes they are.
+// The length of the longest start of UTF-16 bytes that ends on a whole character: an odd byte
+// and a high surrogate wait for what completes them.
+std::size_t WholeUnitsLength(std::string_view bytes, ByteOrder order) {
+    std::size_t n = bytes.size() & ~std::size_t{1};
+    if (n >= 2) {
+        const unsigned char first = static_cast<unsigned char>(bytes[n - 2]), second = static_cast<unsigned char>(bytes[n - 1]);
+        const char16_t last = order == ByteOrder::LittleEndian ? char16_t(second << 8 | first) : char16_t(first << 8 | second);
+        if (IsHighSurrogate(last)) n -= 2;
+    }
+    return n;
+}
+
+// What the common code reads in errno after a failed write to standard output: the C runtime's
+// value for the errors it knows, EIO for any other failure of the device. Above all EPIPE for a
+// reader that went away (a pager quit, `head` had its lines), which is no failure to tell.
+int ErrnoOfWriteError(DWORD error) {
+    switch (error) {
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:  // a pipe whose reading end has been closed
+        case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_INVALID_HANDLE: return EBADF;
+        default: return EIO;
+    }
+}
+
+// The program's messages are UTF-8, and so is the text for "-" unless --encoding says otherwise.
+// A console takes characters, not bytes: there they are decoded and written as UTF-16 through
+// WriteConsoleW, so that Chinese reads right whatever the console's code page and whatever the
+// encoding. Redirected to a file or a pipe, the bytes go out as they are.
 class StandardStreamBuffer : public std::streambuf {
 public:
     explicit StandardStreamBuffer(DWORD which) : handle_(GetStdHandle(which)) {
@@ -39,34 +70,70 @@ public:
     StandardStreamBuffer& operator=(const StandardStreamBuffer&) = delete;
     bool IsConsole() const { return console_; }
 
+    // The encoding of every byte written from now on. A byte-order mark at the head of them is
+    // the encoding's, not a character to show.
+    void SetEncoding(TextEncoding encoding) {
+        encoding_ = encoding;
+        markPossible_ = encoding != TextEncoding::Utf8;
+    }
+
 protected:
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         char byte = traits_type::to_char_type(c);
-        xsputn(&byte, 1);
-        return c;
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
     }
 
     std::streamsize xsputn(const char* data, std::streamsize size) override {
         pending_.append(data, static_cast<std::size_t>(size));
-        // A sequence cut by the end of this write waits for its remaining bytes.
-        return Emit(WholeSequencesLength(pending_)) ? size : 0;
+        return Emit(WholeLength()) ? size : 0;
     }
 
-    int sync() override { return Emit(WholeSequencesLength(pending_)) ? 0 : -1; }
+    int sync() override { return Emit(WholeLength()) ? 0 : -1; }
 
 private:
+    // On a console, a character cut by the end of a write waits for its remaining bytes.
+    std::size_t WholeLength() const {
+        if (!console_) return pending_.size();
+        switch (encoding_) {
+            case TextEncoding::Utf16Le: return WholeUnitsLength(pending_, ByteOrder::LittleEndian);
+            case TextEncoding::Utf16Be: return WholeUnitsLength(pending_, ByteOrder::BigEndian);
+            case TextEncoding::Utf8:
+            case TextEncoding::Utf8WithMark: break;
+        }
+        return WholeSequencesLength(pending_);
+    }
+
+    std::u16string Characters(std::string_view bytes) {
+        std::u16string text;
+        switch (encoding_) {
+            case TextEncoding::Utf16Le: text = Utf16BytesToUnits(bytes, ByteOrder::LittleEndian); break;
+            case TextEncoding::Utf16Be: text = Utf16BytesToUnits(bytes, ByteOrder::BigEndian); break;
+            case TextEncoding::Utf8:
+            case TextEncoding::Utf8WithMark: text = Utf8ToUtf16(bytes); break;
+        }
+        if (markPossible_ && !text.empty()) {
+            if (text.front() == u'\uFEFF') text.erase(0, 1);
+            markPossible_ = false;
+        }
+        return text;
+    }
+
     bool Emit(std::size_t length) {
         if (length == 0 || !handle_ || handle_ == INVALID_HANDLE_VALUE) return true;
         std::string bytes = pending_.substr(0, length);
         pending_.erase(0, length);
         if (console_) {
-            std::u16string text = Utf8ToUtf16(bytes);
+            std::u16string text = Characters(bytes);
             std::size_t done = 0;
             while (done < text.size()) {
                 DWORD written = 0;
-                DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
-                if (!WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr) || written == 0) return false;
+                std::size_t chunk = std::min<std::size_t>(text.size() - done, 8192);
+                // A surrogate pair is not parted between two writes.
+                if (chunk > 1 && done + chunk < text.size() && IsHighSurrogate(text[done + chunk - 1])) --chunk;
+                if (!WriteConsoleW(handle_, text.data() + done, static_cast<DWORD>(chunk), &written, nullptr))
+                    return Failed(GetLastError());
+                if (written == 0) return Failed(ERROR_WRITE_FAULT);
                 done += written;
             }
             return true;
@@ -75,14 +142,23 @@ private:
         while (done < bytes.size()) {
             DWORD written = 0;
             DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            if (!WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+            if (!WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr)) return Failed(GetLastError());
+            if (written == 0) return Failed(ERROR_WRITE_FAULT);
             done += written;
         }
         return true;
     }
 
+    // The stream then goes bad; errno tells the common code why.
+    static bool Failed(DWORD error) {
+        errno = ErrnoOfWriteError(error);
+        return false;
+    }
+
     HANDLE handle_;
     bool console_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    bool markPossible_ = false;
     std::string pending_;
 };
 
@@ -122,6 +198,9 @@ int wmain(int argc, wchar_t** argv) {
         out << VersionText() << std::flush;
         return kExitSuccess;
     }
+    // With the target "-" nothing but the text goes to standard output, in the encoding
+    // --encoding names (UTF-8 by default, as the messages are).
+    if (options->target == "-" && options->encoding) outBuffer.SetEncoding(*options->encoding);
     SetConsoleCtrlHandler(RequestStop, TRUE);
     int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable(), &stop);
     out.flush();

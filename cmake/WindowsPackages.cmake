@@ -70,13 +70,13 @@ add_custom_command(OUTPUT ${PLAINLEAF_SETUP}
                    VERBATIM)
 add_custom_target(plainleaf_installer ALL DEPENDS ${PLAINLEAF_SETUP})
 
-# Installed and uninstalled silently under Wine, with a prefix of the test's own.
+# Installed and uninstalled silently under Wine, in a prefix of the test's own that lasts for
+# its run only.
 if(PLAINLEAF_BUILD_TESTS)
   add_test(NAME windows_installer
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/installer-test.sh ${PROJECT_VERSION}
                    ${PLAINLEAF_SETUP} ${PLAINLEAF_PORTABLE_ZIP} $<TARGET_FILE:plainleaf-cli>
-                   ${PROJECT_SOURCE_DIR}/../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub)
-  set_tests_properties(windows_installer PROPERTIES
-                       ENVIRONMENT WINEPREFIX=${PROJECT_BINARY_DIR}/wine-setup
-                       TIMEOUT 600)
+                   ${PROJECT_SOURCE_DIR}/../shared/corpus/pandoc-epub3-hongloumeng-01-20.epub
+                   ${PROJECT_BINARY_DIR}/wine-setup)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
 endif()

@@ -15,6 +15,9 @@ bash scripts/windows-deps.sh "$build"
 build=$(cd "$build" && pwd)
 
 # A Wine of the build's own: no window, no question about Mono or Gecko, nothing of the user's.
+# The test suite and the corpus check share this prefix, which stays for the next run and for
+# tests run by hand; the installer test and the dialog check each make one that lasts for their
+# run only.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -35,9 +38,14 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 
 # plainleaf.exe's icon is drawn by the Linux build's icon tool (Qt does not run in the cross build).
-if [ -f "$linux_build/build.ninja" ]; then
-  cmake --build "$linux_build" --target plainleaf_draw_icon || true
+# A Linux build folder that does not exist yet is configured as scripts/test.sh configures it, so
+# that its later run builds on it rather than starting over.
+if [ ! -f "$linux_build/build.ninja" ]; then
+  bash scripts/install-deps.sh
+  cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BUILD_TESTS=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${PLAINLEAF_WERROR:-OFF}"
 fi
+cmake --build "$linux_build" --target plainleaf_draw_icon -j"$jobs"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DPLAINLEAF_DEPS_PREFIX="$build/deps/prefix" \
   -DPLAINLEAF_BUILD_APP=OFF -DPLAINLEAF_HOST_BUILD_DIR="$(cd "$linux_build" 2>/dev/null && pwd || echo "$linux_build")"

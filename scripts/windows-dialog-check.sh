@@ -11,8 +11,9 @@
 #   defaults: build-win and BUILD/plainleaf-dialog-windows.png; the README's picture is renewed
 #   with  scripts/windows-dialog-check.sh build-win docs/plainleaf-dialog-windows.png
 #
-# Wine runs with a prefix of its own (BUILD/wine-dialog) and its own server on a display of its
-# own; everything started here is stopped on the way out, and every wait is bounded.
+# Wine runs with a prefix of its own (BUILD/wine-dialog, made for the run and removed after it)
+# and its own server on a display of its own; everything started here is stopped on the way out,
+# and every wait is bounded.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -38,17 +39,27 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work=$(mktemp -d)
+prefix=$build/wine-dialog
 xvfb_pid=
 dialog_pid=
+# The prefix lasts for one run (it takes some 700 MB): its server is stopped, then it is removed,
+# on the way out and before a run, after one that was interrupted.
+remove_prefix() {
+  [ -e "$prefix" ] || return 0
+  WINEPREFIX=$prefix timeout 60 wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix timeout 60 wineserver -w 2>/dev/null || true
+  rm -rf "$prefix"
+}
 finish() {
   local code=$?
   [ -z "$dialog_pid" ] || kill "$dialog_pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  remove_prefix
   [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; } || true
-  rm -rf "$work" "${library:-}"
+  rm -rf "$work"
   exit "$code"
 }
 trap finish EXIT
+remove_prefix
 die() {
   echo "windows-dialog-check: $*" >&2
   if [ -n "${DISPLAY:-}" ]; then
@@ -71,15 +82,13 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 # --- Wine: a Chinese Windows (code page 936, the program's own language), nothing of the user's.
-export WINEPREFIX=$build/wine-dialog WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 win() { timeout -k 5 120 wine "$@" </dev/null; }
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot failed"
-  # No window manager runs: Wine draws the frames and captions itself, as Windows would.
-  win reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-fi
+timeout 300 wineboot --init >/dev/null 2>&1 || die "wineboot failed"
+# No window manager runs: Wine draws the frames and captions itself, as Windows would.
+win reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 # Debian's Wine does not find its own fonts by itself; the prefix's font folder holds them.
 cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 wineserver -p 2>/dev/null || true  # (already running after a fresh wineboot)

@@ -7,29 +7,48 @@
 # blanks and Chinese characters (as many users' profile folders have), for a user whose .epub
 # files belong to another program, whose entries must come through both steps unchanged.
 #
-# Usage: installer-test.sh VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub
-# WINEPREFIX: a prefix for this test alone (made when missing), so that no other test's work
-# folder or registry entry is mistaken for a trace of the installation.
+# Usage: installer-test.sh VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub PREFIX
+# PREFIX: a folder for this test's own Wine prefix, made afresh for each run, so that no other
+# test's work folder or registry entry is mistaken for a trace of the installation, and removed
+# at its end (a prefix takes some 700 MB). Only an empty folder or a Wine prefix is removed.
 set -euo pipefail
-[ $# -eq 5 ] || { echo "usage: $0 VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub" >&2; exit 2; }
+[ $# -eq 6 ] || { echo "usage: $0 VERSION SETUP.exe PORTABLE.zip BUILD-CLI.exe BOOK.epub PREFIX" >&2; exit 2; }
 version=$1
 setup=$(realpath "$2")
 zip=$(realpath "$3")
 build_cli=$(realpath "$4")
 book=$(realpath "$5")
-: "${WINEPREFIX:?WINEPREFIX names the test prefix}"
-export WINEPREFIX WINEDEBUG=-all
+prefix=$(realpath -m "$6")
+if [ -e "$prefix" ] && [ -n "$(ls -A "$prefix")" ] && [ ! -f "$prefix/system.reg" ]; then
+  echo "$prefix is neither empty nor a Wine prefix: not removed, not used" >&2
+  exit 2
+fi
+export WINEPREFIX=$prefix WINEDEBUG=-all
 # No Mono or Gecko question, and no menu entry on the host for the shortcut the installer makes.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A Chinese user's Windows: Chinese names pass through command lines, and reg.exe answers in 936.
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 
+scratch=$(mktemp -d)
+# The prefix's server (nothing else uses it), then the prefix itself; also what an interrupted
+# run left.
+remove_prefix() {
+  [ -e "$prefix" ] || return 0
+  timeout 60 wineserver -k 2>/dev/null || true
+  timeout 60 wineserver -w 2>/dev/null || true
+  rm -rf "$prefix"
+}
+finish() {
+  remove_prefix
+  rm -rf "$scratch"
+}
+trap finish EXIT
+remove_prefix
+
 # Every Wine call is bounded: a hung program fails the test instead of holding CI.
 win() { timeout -k 5 120 wine "$@" </dev/null; }
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  timeout 300 wineboot --init >/dev/null 2>&1
-fi
+timeout 300 wineboot --init >/dev/null 2>&1
 # One server for the whole test (stopped on the way out) instead of one started per Wine call.
 wineserver -p 2>/dev/null || true  # (already running after a fresh wineboot)
 
@@ -90,22 +109,13 @@ expect_value() {  # key name type data
   expect_eq "$1 [$2]" "$(value_of "$1" "$2")" "$3 $4"
 }
 
-# What an earlier, interrupted run may have left in this prefix; also run on the way out.
+# What the first round left, for the second to start from a clean slate.
 clear_traces() {
   local commands="" key
   for key in "${our_keys[@]}"; do commands+="reg delete $key /f & "; done
   win cmd /c "${commands% & }" >/dev/null 2>&1 || true
   rm -rf "$(unix_path "$default_dir")" "$(unix_path "$unusual_dir")" "$shortcut" "$work_root"
 }
-scratch=$(mktemp -d)
-finish() {
-  clear_traces
-  rm -rf "$scratch"
-  # The server of this test's own prefix, which nothing else uses.
-  wineserver -k 2>/dev/null || true
-}
-trap finish EXIT
-clear_traces
 
 # --- the portable archive: one folder with the programs and the readme ----------------------------
 mkdir "$scratch/portable"
