@@ -286,12 +286,13 @@ TEST_F(ConvertBookTest, FailsWhenTheBookCannotBePrepared) {
 // garbled that was not garbled in the book, and the file has the defined layout.
 TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
     ScratchWorkRoot temp;
+    const std::vector<std::string> books = BooksIn(PLAINLEAF_CORPUS_DIR);
+    ASSERT_FALSE(books.empty()) << "no EPUB books in " << PLAINLEAF_CORPUS_DIR;
     for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
         ScopedConversionMode guard(mode);
-        for (const auto& entry : fs::directory_iterator(PLAINLEAF_CORPUS_DIR)) {
-            if (entry.path().extension() != ".epub") continue;
-            std::string name = entry.path().filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
-            EpubBook book(U16(entry.path().string()));
+        for (const std::string& path : books) {
+            std::string name = fs::path(path).filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
+            EpubBook book(U16(path));
             std::u16string text = ConvertBook(book, true, true);
             ASSERT_FALSE(text.empty()) << name;
             bool sourceHasReplacement = false;

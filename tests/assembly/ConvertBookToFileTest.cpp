@@ -84,11 +84,12 @@ TEST_F(ConvertBookToFileTest, WritesTheBookOnceWhenItsEarlyStartIsDropped) {
     std::swap(members[2], members[3]);  // the package document before the chapter
     members.insert(members.end() - 1, {"OEBPS/filler.bin", std::string(4 << 20, 'x'), 0});
     const std::string book = Book(members);
+    // The book once, exactly: a rewind that failed on both paths alike would not show otherwise.
+    const std::u16string expected = u"书名：T\r\n\r\n\r\nT\r\nChapter 1\r\n\r\ntext\r\n\r\n";
     EpubBook record(U16(book));
-    std::u16string text = ConvertBook(record, true, true);
-    ASSERT_NE(text.find(u"Chapter 1"), std::u16string::npos);
-    ASSERT_EQ(WriteOutputFile(U16(out / "whole.txt"), text), FileErrorCause::None);
+    EXPECT_EQ(U8(ConvertBook(record, true, true)), U8(expected));
     EXPECT_EQ(ToFile(book, out / "streamed.txt").outcome, BookFileOutcome::Written);
+    ASSERT_EQ(WriteOutputFile(U16(out / "whole.txt"), expected), FileErrorCause::None);
     EXPECT_EQ(ReadBytes(out / "streamed.txt"), ReadBytes(out / "whole.txt"));
     EXPECT_EQ(NamesIn(out.path()), (std::vector<std::string>{"streamed.txt", "whole.txt"}));
 }

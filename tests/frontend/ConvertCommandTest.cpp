@@ -96,14 +96,17 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
 }
 
 TEST_F(ConvertCommandTest, TheModeOfTheRequestIsTheOneTheChaptersSee) {
-    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>x</p>"}}));
+    // The own scanner shows what a style hides; the engine, as a browser, does not.
+    WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>shown</p><p style='display:none'>hidden</p>"}}));
+    const std::string hidden("h\0i\0d\0d\0e\0n\0", 12);
     for (ConversionModeValue mode : {AccuracyFirst, SpeedFirst}) {
         ConversionMode = mode == SpeedFirst ? AccuracyFirst : SpeedFirst;
         RecordingShell shell;
         ConvertRequest request = Request(temp / "Novel.epub", temp / "out.txt");
         request.mode = mode;
         EXPECT_EQ(RunConvertCommand(request, shell).outcome, ConvertOutcome::Written);
-        EXPECT_EQ(ConversionMode, mode);
+        EXPECT_EQ(ReadBytes(temp / "out.txt").find(hidden) != std::string::npos, mode == SpeedFirst) << "mode " << mode;
+        EXPECT_EQ(ConversionMode, mode) << "the dialog's value is the request's";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,4 +80,13 @@ std::string ScratchWorkRoot::WorkRoot(std::string_view rel) const {
     std::string path = root_ + std::string(kWorkRootBelow);
     if (!rel.empty()) path += "/" + std::string(rel);
     return path;
+}
+
+std::vector<std::string> BooksIn(const std::string& folder) {
+    std::vector<std::string> books;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".epub") books.push_back(it->path().string());
+    std::sort(books.begin(), books.end());
+    return books;
 }

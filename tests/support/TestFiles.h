@@ -24,6 +24,10 @@ private:
     std::string path_;
 };
 
+// The EPUB books in folder, sorted; empty when the folder is missing or holds none, so that a
+// test over the corpus can fail with a message saying where it looked instead of passing on nothing.
+std::vector<std::string> BooksIn(const std::string& folder);
+
 void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
