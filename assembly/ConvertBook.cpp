@@ -333,8 +333,7 @@ private:
 };
 
 // Unpacks the book on a thread of its own while the calling thread converts what is unpacked
-// meanwhile. (The extraction switches the process's current folder for its duration; nothing
-// on the other threads uses a relative path.) Without a thread it unpacks on the calling one.
+// meanwhile. Without a thread it unpacks on the calling one.
 class ExtractionThread {
 public:
     ExtractionThread(EpubBook& book, ExtractionProgress& progress) {

@@ -222,11 +222,10 @@ bool IsUnsafeMemberName(std::u16string_view name) {
     return false;
 }
 
-ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes) {
+ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFolder, std::uint64_t maxBytes) {
     auto reader = std::make_unique<ArchiveReader>();
-    reader->rootFolder = GetCurrentFolder();
-    if (reader->rootFolder.empty()) return nullptr;
-    reader->rootFolder += u'/';
+    if (rootFolder.empty()) return nullptr;
+    reader->rootFolder = std::u16string(rootFolder) + u'/';
     std::optional<std::uint64_t> size = GetFileSizeOf(path, LetterCase::Exact);
     if (!size) return nullptr;
     reader->fileSize = *size;
@@ -287,7 +286,7 @@ bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16strin
     std::u16string_view folder = FolderOf(name);
     if (!folder.empty()) CreateFolderChainWith(reader->names, reader->rootFolder, folder);
     ExtractedFile file;
-    if (!file.Create(name, reader->names)) return false;
+    if (!file.Create(reader->rootFolder + std::u16string(name), reader->names)) return false;
     file.SetReadOnly((item.attributes & kAttributeReadOnly) != 0);
     // ReadItem left the reading state at this member and has already claimed its data range.
     reader->memberOpen = unzOpenCurrentFile(reader->zip) == UNZ_OK;

@@ -35,12 +35,13 @@ struct ArchiveItem {
 // The most that the extraction of one book may write: a book that unpacks to more is an attack.
 inline constexpr std::uint64_t kMaxBookBytes = 4ull << 30;
 
-// Opens an archive by path; the current folder, as it is now, becomes the root that every member
-// is extracted below (the current folder itself is not changed). Nothing when the file cannot
-// be opened, has no end record, spans disks, or its directory does not fit the file. The members
-// may write maxBytes at most, and no more than the free space of that root's file system less a
-// margin.
-ArchiveReader* OpenArchive(std::u16string_view path, std::uint64_t maxBytes = kMaxBookBytes);
+// Opens an archive by path; every member is extracted below rootFolder (a folder that exists).
+// Nothing when the file cannot be opened, has no end record, spans disks, or its directory does
+// not fit the file. The members may write maxBytes at most, and no more than the free space of
+// rootFolder's file system less a margin. The process's current folder plays no part: several
+// books may be unpacked at once on threads of one process.
+ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFolder,
+                           std::uint64_t maxBytes = kMaxBookBytes);
 
 // Index -1: the member count in item.index. 0..count-1: that member's description. Fails (item
 // unchanged) for any other index and for a member that cannot be read or extracted.
@@ -51,7 +52,7 @@ bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item
 // list ends early at a directory entry that cannot be read, as no later member can be reached.
 std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
 
-// Writes member index as the file fileName (relative to the current folder), or creates the
+// Writes member index as the file fileName (relative to rootFolder), or creates the
 // folder of a folder member below rootFolder. Unsafe names are skipped (false).
 bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16string_view fileName);
 

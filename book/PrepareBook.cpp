@@ -45,12 +45,12 @@ BookProblem WhyNotAnArchive(std::u16string_view sourcePath) {
     return BookProblem::NotAnArchive;
 }
 
-// Unpacks every member into the current folder. A failed member is skipped (a damaged one is
+// Unpacks every member into folder. A failed member is skipped (a damaged one is
 // noted in the book); only an archive that cannot be opened, one that uses up the bytes a book
 // may take, or a request to stop ends the extraction.
 BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint64_t maxBytes,
                        const std::u16string& folder, ExtractionWatcher* watcher) {
-    ArchiveHandle reader(OpenArchive(sourcePath, maxBytes));
+    ArchiveHandle reader(OpenArchive(sourcePath, folder, maxBytes));
     if (!reader) return WhyNotAnArchive(sourcePath);
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
@@ -90,9 +90,7 @@ bool Fail(EpubBook& book, BookProblem problem) {
 }
 
 bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher* watcher) {
-    SavedCurrentFolder saved;
-    // The extraction runs in the work folder, where a relative source path would name nothing.
-    std::u16string source = AbsolutePath(book.sourcePath);
+    const std::u16string& source = book.sourcePath;
     std::u16string root = GetWorkRoot(&book.problemDetail);
     if (root.empty()) return Fail(book, BookProblem::NoWorkRoot);
     // What conversions that were killed left behind goes before this one adds to it.
@@ -102,15 +100,12 @@ bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher*
     std::u16string folder = ClaimWorkFolder(root, book.baseName, lock);
     if (folder.empty()) return Fail(book, BookProblem::NoWorkRoot);
     DeleteFolder(folder);
-    // Members must never land in whatever folder happened to be current.
-    if (!CreateFolder(folder, true) || !SetCurrentFolder(folder)) {
-        saved.Restore();
+    if (!CreateFolder(folder, true)) {
         DeleteFolder(folder);
         return Fail(book, BookProblem::NoWorkRoot);
     }
     EndOfExtraction end(watcher);
     BookProblem problem = ExtractAll(book, source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher);
-    saved.Restore();
     end.End(problem == BookProblem::None);
     if (problem != BookProblem::None) {
         // Removed while still locked, so that no other conversion meets it half cleared.

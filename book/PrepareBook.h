@@ -33,7 +33,7 @@ public:
 // Extracts book.sourcePath into a fresh work folder below the work root, then locates the
 // package document (and the navigation file, when there is one). True when the package document
 // was found; then packagePath names an existing file inside workFolder and contentFolder is its
-// folder. The process's current folder is the same afterwards, whatever the outcome. False sets
+// folder. The process's current folder is neither used nor changed. False sets
 // book.problem; a book that fails leaves no work folder behind. Members whose data is damaged
 // are left out and listed in book.damagedMembers. Work folders that killed conversions left in
 // the work root are removed first.

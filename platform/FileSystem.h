@@ -68,24 +68,6 @@ bool CreateFolder(std::u16string_view path, NativePathResolver& resolver);
 // Removes a folder and everything below it, permanently. A symbolic link is removed, never followed.
 bool RemoveFolderTree(std::u16string_view path);
 
-// The process's current folder, kept by an open handle so that it can be restored exactly.
-class SavedCurrentFolder {
-public:
-    SavedCurrentFolder();
-    ~SavedCurrentFolder();
-    SavedCurrentFolder(const SavedCurrentFolder&) = delete;
-    SavedCurrentFolder& operator=(const SavedCurrentFolder&) = delete;
-    bool Restore() const;
-
-private:
-#ifdef _WIN32
-    std::u16string folder_;
-#else
-    int fd_;
-#endif
-};
-
-bool SetCurrentFolder(std::u16string_view path);
 std::u16string GetCurrentFolder();
 
 // The path itself when it is absolute, else the current folder's path joined with it: the same

@@ -338,16 +338,6 @@ bool RemoveFolderTree(std::u16string_view path) {
     return rmdir(native.c_str()) == 0 && ok;
 }
 
-SavedCurrentFolder::SavedCurrentFolder() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-
-SavedCurrentFolder::~SavedCurrentFolder() {
-    if (fd_ >= 0) close(fd_);
-}
-
-bool SavedCurrentFolder::Restore() const { return fd_ >= 0 && fchdir(fd_) == 0; }
-
-bool SetCurrentFolder(std::u16string_view path) { return chdir(Resolved(path).c_str()) == 0; }
-
 std::u16string GetCurrentFolder() {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer)) return {};

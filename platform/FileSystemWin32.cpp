@@ -301,19 +301,6 @@ bool RemoveFolderTree(std::u16string_view path) {
     return RemoveDirectoryW(native.c_str()) && ok;
 }
 
-SavedCurrentFolder::SavedCurrentFolder() : folder_(GetCurrentFolder()) {}
-
-SavedCurrentFolder::~SavedCurrentFolder() = default;
-
-bool SavedCurrentFolder::Restore() const { return !folder_.empty() && SetCurrentFolder(folder_); }
-
-bool SetCurrentFolder(std::u16string_view path) {
-    // SetCurrentDirectoryW takes no "\\?\" path; the folders it is given are short.
-    std::u16string native = FromNativePath(ToNativePath(path)).value_or(std::u16string(path));
-    std::wstring wide(native.begin(), native.end());
-    return !path.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
-}
-
 std::u16string GetCurrentFolder() {
     DWORD size = GetCurrentDirectoryW(0, nullptr);
     std::wstring buffer(size, L'\0');

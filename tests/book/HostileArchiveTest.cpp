@@ -295,8 +295,7 @@ TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
     // after the bound writes anything.
     fs::create_directories(temp / "scratch");
     {
-        ScopedCurrentFolder inScratch(temp / "scratch");
-        ArchiveHandle reader(OpenArchive(Source(), 90000));
+        ArchiveHandle reader(OpenArchive(Source(), U16(temp / "scratch"), 90000));
         ASSERT_TRUE(reader);
         ArchiveItem item;
         std::vector<bool> extracted;
@@ -327,7 +326,7 @@ TEST_F(HostileArchiveTest, RefusesCountsAndSizesThatDoNotFitTheFile) {
     for (const Case& c : cases) {
         WriteBook(c.bytes);
         // Refused when opened, before a single directory entry is read.
-        EXPECT_EQ(ArchiveHandle(OpenArchive(Source())), nullptr) << c.what;
+        EXPECT_EQ(ArchiveHandle(OpenArchive(Source(), temp.wpath())), nullptr) << c.what;
         EpubBook book(Source());
         EXPECT_FALSE(PrepareBook(book)) << c.what;
         EXPECT_EQ(fs::current_path(), before) << c.what;

@@ -17,16 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedCurrentFolder {
-public:
-    explicit ScopedCurrentFolder(const std::string& path) { entered_ = chdir(path.c_str()) == 0; }
-    ~ScopedCurrentFolder() { saved_.Restore(); }
-    bool entered_ = false;
-
-private:
-    SavedCurrentFolder saved_;
-};
-
 std::string Utf16Le(std::string_view ascii) {
     std::string bytes;
     for (char c : ascii) bytes += {c, '\0'};
@@ -148,7 +138,6 @@ TEST_F(BatchTest, PathsAreMadeAbsoluteBeforeDotsAreResolved) {
     Book("elsewhere/real/Linked.epub", "linked");
     fs::create_directory_symlink(temp / "elsewhere/real", temp / "sub/link");
     ScopedCurrentFolder here(temp / "sub/deeper");
-    ASSERT_TRUE(here.entered_);
     struct Case {
         std::vector<std::string> args;
         std::string written;
