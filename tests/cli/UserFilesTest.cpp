@@ -527,9 +527,10 @@ TEST_F(UserFilesTest, ACharacterDeviceTakesTheTextAndADiskIsRefused) {
     EXPECT_EQ(PartFiles(temp.path()), std::vector<std::string>{});
 }
 
-// The member's data made so that it cannot be inflated, or so that it inflates whole but to
-// another CRC; or the member is left out.
-enum class Damage { Inflate, Crc, Missing, MissingUnlabelled };
+// The member's data made so that it cannot be inflated; or it inflates whole but to another CRC;
+// or it ends early, short of its size, at a CRC that what it gave does not have (as when a flipped
+// bit makes an end of the deflate stream); or the member is left out.
+enum class Damage { Inflate, Crc, EndsEarly, Missing, MissingUnlabelled };
 
 void WriteDamagedBook(const std::string& path, Damage damage) {
     std::vector<ZipMember> members = ThreeChapters();
@@ -553,6 +554,8 @@ void WriteDamagedBook(const std::string& path, Damage damage) {
     } else {
         // Both headers changed alike: headers that disagree make the member unreadable, not damaged.
         for (std::size_t at : {place.central + 16, place.local + 14}) zip[at] = static_cast<char>(zip[at] ^ 0x5A);
+        if (damage == Damage::EndsEarly)
+            for (std::size_t at : {place.central + 24, place.local + 22}) zip[at + 1] = static_cast<char>(zip[at + 1] + 4);
     }
     WriteBytes(path, zip);
 }
@@ -567,6 +570,7 @@ TEST_F(UserFilesTest, DamagedAndMissingChaptersAreNamedAndTheRestIsWritten) {
     const Case cases[] = {
         {Damage::Inflate, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
         {Damage::Crc, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
+        {Damage::EndsEarly, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
         {Damage::Missing, book + ": 第二章：书中缺少 OEBPS/ch2.xhtml，这一章没有转换\n", {"alpha", "charlie"}},
         {Damage::MissingUnlabelled, book + ": 书中缺少 OEBPS/ch3.xhtml，这一章没有转换\n", {"alpha", "bravo"}},
     };
