@@ -137,6 +137,7 @@ ArchiveItem ItemOf(const RawEntry& e, std::int32_t index) {
     item.writeTime = WriteTimeOf(e);
     item.compressedSize = e.info.compressed_size;
     item.uncompressedSize = e.info.uncompressed_size;
+    item.crc = static_cast<std::uint32_t>(e.info.crc);
     return item;
 }
 
@@ -177,17 +178,22 @@ enum class Copy { Done, Failed, Damaged };
 Copy CopyMember(ArchiveReader* r, const ArchiveItem& item, ExtractedFile& file) {
     std::vector<char> buffer(kCopyBufferSize);
     std::uint64_t written = 0;
+    uLong crc = crc32(0, nullptr, 0);
     for (;;) {
         int n = unzReadCurrentFile(r->zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         // Inflation failed (Z_DATA_ERROR and the like); a read error of the book file is no better.
         if (n < 0) return Copy::Damaged;
-        if (n == 0) return Copy::Done;
+        // The data ended short of the declared size, where minizip checks no CRC. Data that has
+        // the recorded CRC is whole and only the size lied; data that has not was cut off by
+        // damage (a flipped bit can end a deflate stream early).
+        if (n == 0) return crc == item.crc ? Copy::Done : Copy::Damaged;
         std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), item.uncompressedSize - written);
         if (take > r->budget) {
             r->budgetExhausted = true;
             return Copy::Failed;
         }
         if (take > 0 && !file.Write(buffer.data(), static_cast<std::size_t>(take))) return Copy::Failed;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(take));
         written += take;
         r->budget -= take;
         if (written == item.uncompressedSize) return Copy::Done;

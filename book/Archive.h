@@ -30,6 +30,7 @@ struct ArchiveItem {
     std::time_t writeTime = 0;  // also stands for access and creation time
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
+    std::uint32_t crc = 0;  // of the uncompressed data, as the central directory records it
 };
 
 // The most that the extraction of one book may write: a book that unpacks to more is an attack.

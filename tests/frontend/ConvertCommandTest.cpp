@@ -52,6 +52,7 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
     WriteZip(temp / "Novel.epub", SimpleEpub({{"c1.xhtml", "<p>Hello</p>"}}));
     WriteZip(temp / "Empty.epub", SimpleEpub({}));
     WriteBytes(temp / "keep.txt", "keep");
+    const std::string novel = ReadBytes(temp / "Novel.epub");
     struct Case {
         std::string book, target;
         bool yes;
@@ -65,7 +66,7 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
         {"Novel.epub", "", false, ConvertOutcome::MissingTarget, kMissingTargetText, false},
         {"Empty.epub", "keep.txt", false, ConvertOutcome::EmptyResult, kEmptyResultText, true},
         {"Novel.epub", "no/such/folder/out.txt", false, ConvertOutcome::FileError, u"", false},
-        // The book as its own target: refused as a bad path before anything is unpacked.
+        // The book as its own target: told as a bad path, and the book never opened.
         {"Novel.epub", "Novel.epub", false, ConvertOutcome::TargetIsSource, u"", false},
         {"Novel.epub", "out.txt", false, ConvertOutcome::Written, kCompletedText, true},
         {"Novel.epub", "open.txt", true, ConvertOutcome::Written, kCompletedText, true},
@@ -90,7 +91,7 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
         EXPECT_EQ(shell.opened, c.yes ? std::vector<std::u16string>{request.target} : std::vector<std::u16string>{});
     }
     EXPECT_EQ(ReadBytes(temp / "keep.txt"), "keep");
-    EXPECT_EQ(ReadBytes(temp / "Novel.epub").substr(0, 2), "PK");
+    EXPECT_EQ(ReadBytes(temp / "Novel.epub"), novel);
     EXPECT_EQ(ReadBytes(temp / "out.txt").substr(0, 2), "\xFF\xFE");
     EXPECT_NE(ReadBytes(temp / "out.txt").find(std::string("H\0e\0l\0l\0o\0", 10)), std::string::npos);
 }
