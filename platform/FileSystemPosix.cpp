@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -129,12 +130,20 @@ std::string FolderOf(const std::string& native) {
 }
 
 // The file that a write to native should change. A link as the last step is followed, as Windows
-// follows it: the link stays, and the file it names gets the new content.
-std::string FileBehindLink(const std::string& native) {
-    struct stat st;
-    if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(native.c_str(), nullptr), &std::free);
-    return real ? std::string(real.get()) : native;
+// follows it: the link stays, and the file it names gets the new content, also when that file
+// does not exist yet (as `cat > link` makes it). Nothing for a loop of links.
+std::optional<std::string> FileBehindLink(std::string native) {
+    constexpr int kMaxLinks = 40;  // as the kernel's own limit
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat st;
+        if (lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return native;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(native.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return std::nullopt;
+        const std::string next(target, static_cast<std::size_t>(length));
+        native = next.front() == '/' ? next : FolderOf(native) + "/" + next;
+    }
+    return std::nullopt;
 }
 
 // A new, empty, hidden file in folder to write the content to; -1 (errno set) when none can be
@@ -409,7 +418,9 @@ FileErrorCause ReplacementFile::Open(std::u16string_view path) {
     if (path.empty()) return failure_ = FileErrorCause::BadPath;
     target_ = ToNativePath(path);
     if (target_.back() == '/') return failure_ = FileErrorCause::BadPath;
-    target_ = FileBehindLink(target_);
+    std::optional<std::string> behind = FileBehindLink(target_);
+    if (!behind) return failure_ = FileErrorCause::BadPath;
+    target_ = std::move(*behind);
     struct stat existing;
     hasExisting_ = stat(target_.c_str(), &existing) == 0;
     existingMode_ = hasExisting_ ? existing.st_mode & 07777 : 0;

@@ -482,6 +482,16 @@ TEST_F(UserFilesTest, LinksFifosAndSocketsAreWrittenIntoInPlace) {
     EXPECT_EQ(TypeOf(temp / "link.txt"), S_IFLNK);
     EXPECT_EQ(fs::read_symlink(temp / "link.txt").string(), temp / "elsewhere/real.txt");
     EXPECT_EQ(ReadBytes(temp / "elsewhere/real.txt"), text);
+    // A link to a file still to be made (relative, as `ln -s` mostly makes them) makes it, as
+    // `cat > link` would; a loop of links is a bad path, and stays as it was.
+    fs::create_symlink("elsewhere/new.txt", temp / "new-link.txt");
+    EXPECT_EQ(Run({"--chapter-titles", book, temp / "new-link.txt"}), kExitSuccess) << err.str();
+    EXPECT_EQ(TypeOf(temp / "new-link.txt"), S_IFLNK);
+    EXPECT_EQ(ReadBytes(temp / "elsewhere/new.txt"), text);
+    fs::create_symlink("loop-b.txt", temp / "loop-a.txt");
+    fs::create_symlink("loop-a.txt", temp / "loop-b.txt");
+    EXPECT_EQ(Run({book, temp / "loop-a.txt"}), kExitFailure);
+    EXPECT_EQ(TypeOf(temp / "loop-a.txt"), S_IFLNK);
 
     // A FIFO and a socket get the text once, whole (nothing begun early and begun again), and stay.
     struct Stream {
