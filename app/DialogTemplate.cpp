@@ -61,8 +61,8 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& control, const QRect&
 
 void SetWindowFrame(QDialog& dialog, bool appWindow) {
     // A caption with a close box only: no minimise, maximise or help button.
-    Qt::WindowFlags flags = (appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint |
-                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = (appWindow ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     dialog.setWindowFlags(flags);
 }
 

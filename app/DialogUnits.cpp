@@ -9,9 +9,7 @@ namespace {
 constexpr double kDialogFontPoints = 9.0;
 
 // Rounds like Win32 MulDiv for the non-negative values that layouts use.
-int MulDiv(int number, int numerator, int denominator) {
-    return (number * numerator + denominator / 2) / denominator;
-}
+int MulDiv(int number, int numerator, int denominator) { return (number * numerator + denominator / 2) / denominator; }
 
 }  // namespace
 
@@ -28,8 +26,8 @@ QFont DialogFont() {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(letters / 26 + 1) / 2, metrics.height()};
 }
 

@@ -33,7 +33,8 @@ void CPlainleafDlg::OnConvert() {
     ConvertRequest request;
     request.source = m_strEpubPath.toStdU16String();
     request.target = m_strTxtPath.toStdU16String();
-    request.mode = GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
+    request.mode =
+        GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
     request.withChapterTitles = IsDlgButtonChecked(IDC_CHAPTER_TITLES);
     request.withBookInfo = IsDlgButtonChecked(IDC_BOOK_INFO);
     QtDialogShell shell(*this);

@@ -11,6 +11,4 @@ QString LoadResourceString(int id) {
     return {};
 }
 
-QIcon LoadProgramIcon() {
-    return QIcon(QStringLiteral(":/plainleaf/plainleaf.png"));
-}
+QIcon LoadProgramIcon() { return QIcon(QStringLiteral(":/plainleaf/plainleaf.png")); }

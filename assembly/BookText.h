@@ -35,5 +35,5 @@ private:
 // (not prepared, no chapter with more than white space, or more than maxUnits units), whatever
 // the sink was given by then. Chapters are converted side by side on ChapterWorkerCount(workers)
 // threads in the ConversionMode current at the call, from the moment their files are unpacked.
-bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
-                   BookTextSink& sink, unsigned workers = 0);
+bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits, BookTextSink& sink,
+                   unsigned workers = 0);

@@ -109,8 +109,7 @@ public:
     std::size_t Start(unsigned n) {
         try {
             while (threads_.size() < n) threads_.emplace_back([this] { work_.Work(); });
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
         return threads_.size();
     }
 

@@ -110,9 +110,9 @@ std::u16string ChapterFile(const EpubBook& book, const std::u16string& href, Nat
 // entry that keeps its place but gives only its separator.
 struct ChapterPlan {
     std::vector<std::u16string> paths;
-    std::vector<std::uint64_t> sizes;  // each file's size, a measure of the memory its conversion takes
-    bool anyFile = false;              // whether any path is left to read
-    std::uint64_t fileBytes = 0;       // the files' sizes, which bound their text
+    std::vector<std::uint64_t> sizes;       // each file's size, a measure of the memory its conversion takes
+    bool anyFile = false;                   // whether any path is left to read
+    std::uint64_t fileBytes = 0;            // the files' sizes, which bound their text
     std::vector<std::u16string> lostHrefs;  // of entries whose file is not in the work folder
 };
 
@@ -141,7 +141,8 @@ ChapterPlan PlanChapters(const EpubBook& book) {
 // (books made on Windows name their files in any letter case).
 std::u16string MemberName(const EpubBook& book, const std::u16string& path) {
     std::string native = ToNativePath(path), folder = ToNativePath(book.workFolder);
-    if (native.size() > folder.size() && native.compare(0, folder.size(), folder) == 0) native.erase(0, folder.size() + 1);
+    if (native.size() > folder.size() && native.compare(0, folder.size(), folder) == 0)
+        native.erase(0, folder.size() + 1);
     std::u16string name = FromNativePath(native).value_or(path);
     std::replace(name.begin(), name.end(), u'\\', u'/');
     return name;
@@ -158,13 +159,14 @@ std::vector<LostChapter> DescribeLostChapters(const EpubBook& book, const std::v
     for (auto& [src, label] : NavigationEntries(book))
         labels.emplace(MemberKey(JoinPath(FolderOf(book.navPath), DecodeHref(src))), std::move(label));
     std::unordered_map<std::string, bool> damaged;
-    for (const std::u16string& member : book.damagedMembers) damaged[MemberKey(JoinPath(book.workFolder, member))] = true;
+    for (const std::u16string& member : book.damagedMembers)
+        damaged[MemberKey(JoinPath(book.workFolder, member))] = true;
     for (const std::u16string& href : hrefs) {
         const std::u16string path = JoinPath(book.contentFolder, DecodeHref(href));
         const std::string key = MemberKey(path);
         auto label = labels.find(key);
-        lost.push_back({label == labels.end() ? std::u16string() : label->second, MemberName(book, path),
-                        damaged.count(key) > 0});
+        lost.push_back(
+            {label == labels.end() ? std::u16string() : label->second, MemberName(book, path), damaged.count(key) > 0});
     }
     return lost;
 }
@@ -245,8 +247,8 @@ struct ExtractionGivenUp {};
 
 // The book's text written while the archive is still being unpacked: the package document is
 // read as soon as its files are final, and each chapter is converted as soon as its file is. It
-// runs beside the extraction and writes to the sink in reading order as usual. Whether its work stands is decided once the extraction is over, by comparing what it
-// found (the head, the chapter files) with what the finished folder gives.
+// runs beside the extraction and writes to the sink in reading order as usual. Whether its work stands is decided once
+// the extraction is over, by comparing what it found (the head, the chapter files) with what the finished folder gives.
 class EarlyRun {
 public:
     EarlyRun(const EpubBook& owner, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
@@ -396,8 +398,8 @@ private:
 
 }  // namespace
 
-bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits,
-                   BookTextSink& sink, unsigned workers) {
+bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits, BookTextSink& sink,
+                   unsigned workers) {
     // Read once, before any thread starts: nothing may change it while they run.
     const ConversionModeValue mode = ConversionMode;
     workers = ChapterWorkerCount(workers);

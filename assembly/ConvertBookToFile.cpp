@@ -34,15 +34,16 @@ BookFileResult ConvertInMemory(EpubBook& book, bool withBookInfo, bool withChapt
 
 }  // namespace
 
-BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles,
-                                 std::u16string_view target, unsigned workers) {
+BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::u16string_view target,
+                                 unsigned workers) {
     BusyScope busy;
     OutputFileWriter writer(target);
     if (writer.Failure() != FileErrorCause::None)
         return ConvertInMemory(book, withBookInfo, withChapterTitles, workers, writer.Failure());
     try {
         FileSink sink(writer);
-        if (!WriteBookText(book, withBookInfo, withChapterTitles, kMaxBookTextUnits, sink, workers) || sink.Units() == 0)
+        if (!WriteBookText(book, withBookInfo, withChapterTitles, kMaxBookTextUnits, sink, workers) ||
+            sink.Units() == 0)
             return {};
     } catch (const std::bad_alloc&) {
         // A book too large for this machine's memory fails like a book that gives no text.

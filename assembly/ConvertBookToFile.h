@@ -24,5 +24,5 @@ struct BookFileResult {
 // writing it whole would give. Each chapter's text goes to the target's new file as soon as it
 // and those before it are known; the file replaces the target once the book is done.
 // Chapters are converted on as many threads as ChapterWorkerCount(workers) gives.
-BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles,
-                                 std::u16string_view target, unsigned workers = 0);
+BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::u16string_view target,
+                                 unsigned workers = 0);

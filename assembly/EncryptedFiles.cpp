@@ -36,7 +36,8 @@ EncryptedFiles::EncryptedFiles(const EpubBook& book, NativePathResolver& names) 
     while (cursor.FindElementInNamespace(u"EncryptedData", kXmlEncryption)) {
         std::u16string uri = CipherUri(cursor);
         // Member paths are relative to the root of the container.
-        if (!uri.empty()) files_.insert(NativePathKey(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri))))));
+        if (!uri.empty())
+            files_.insert(NativePathKey(names.Resolve(ToNativePath(JoinPath(book.workFolder, DecodeHref(uri))))));
     }
 }
 

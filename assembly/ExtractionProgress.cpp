@@ -70,7 +70,8 @@ void ExtractionProgress::Started(const std::u16string& workFolder, const std::ve
         own.size = member.uncompressedSize;
         if (MayBePackageFile(*key)) packageFilesEnd_ = std::max(packageFilesEnd_, member.index + 1);
         // Each folder on the way is made by this member too.
-        for (std::size_t slash = key->rfind(u'/'); slash != std::u16string::npos && slash > 0; slash = key->rfind(u'/', slash - 1)) {
+        for (std::size_t slash = key->rfind(u'/'); slash != std::u16string::npos && slash > 0;
+             slash = key->rfind(u'/', slash - 1)) {
             Writes& folder = writes_[key->substr(0, slash)];
             folder.last = std::max(folder.last, member.index);
         }
@@ -148,7 +149,8 @@ bool ExtractionProgress::WaitForPackageFiles() {
 }
 
 std::optional<std::u16string> ExtractionProgress::KeyOf(std::u16string_view path) const {
-    if (path.size() <= folder_.size() || path.substr(0, folder_.size()) != folder_ || !IsPathSeparator(path[folder_.size()]))
+    if (path.size() <= folder_.size() || path.substr(0, folder_.size()) != folder_ ||
+        !IsPathSeparator(path[folder_.size()]))
         return std::nullopt;
     return ExtractionKey(path.substr(folder_.size() + 1));
 }

@@ -95,7 +95,8 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
 
 std::u16string NavDocumentHref(const EpubBook& book) {
     for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
-        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty()) return book.manifestHrefs[k];
+        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
+            return book.manifestHrefs[k];
     return {};
 }
 

@@ -26,8 +26,8 @@ bool IsTextMediaType(std::u16string_view mediaType) {
 bool IsBinaryMediaType(std::u16string_view mediaType) {
     std::u16string type = BareMediaType(mediaType);
     if (type == u"image/svg+xml") return false;
-    for (std::u16string_view family : {u"image/", u"audio/", u"video/", u"font/", u"application/font-",
-                                       u"application/x-font-"})
+    for (std::u16string_view family :
+         {u"image/", u"audio/", u"video/", u"font/", u"application/font-", u"application/x-font-"})
         if (type.starts_with(family)) return true;
     return type == u"application/vnd.ms-opentype";
 }

@@ -103,8 +103,9 @@ void SummaryReporter::PrintLinearity() const {
         double t1 = Seconds(smallMeasure), t8 = Seconds(largeMeasure);
         if (small <= 0 || t1 <= 0) continue;
         if (!any)
-            std::printf("\nLinearity (time at the large size over time at the small size)\n%-44s %10s %10s %10s %10s %8s %7s\n",
-                        "shape", "n", "time n", "large", "time", "ratio", "sizes");
+            std::printf(
+                "\nLinearity (time at the large size over time at the small size)\n%-44s %10s %10s %10s %10s %8s %7s\n",
+                "shape", "n", "time n", "large", "time", "ratio", "sizes");
         any = true;
         double sizeRatio = static_cast<double>(large) / static_cast<double>(small);
         double ratio = t8 / t1;

@@ -172,8 +172,8 @@ std::string ChapterOpening(BenchRandom& random, int number, bool withStyle) {
     AppendHanzi(random, title, 4 + random.Below(6));
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n\n"
-           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n  <title>" + title +
-           "</title>\n  <link href=\"../Styles/style.css\" rel=\"stylesheet\" type=\"text/css\"/>\n" +
+           "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n  <title>" +
+           title + "</title>\n  <link href=\"../Styles/style.css\" rel=\"stylesheet\" type=\"text/css\"/>\n" +
            (withStyle ? "  <style type=\"text/css\">\n    p.first { text-indent: 0; }\n  </style>\n" : "") +
            "</head>\n\n<body>\n  <h2 class=\"chapter\" id=\"c" + std::to_string(number) + "\">" + title + "</h2>";
 }
@@ -217,7 +217,8 @@ std::string GeneratePackageDocument(const BookShape& shape) {
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<package xmlns=\"http://www.idpf.org/2007/opf\" unique-identifier=\"BookId\" version=\"2.0\">\n"
         "  <metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\n"
-        "    <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">urn:uuid:bench-" + std::to_string(shape.seed) +
+        "    <dc:identifier id=\"BookId\" opf:scheme=\"UUID\">urn:uuid:bench-" +
+        std::to_string(shape.seed) +
         "</dc:identifier>\n    <dc:title>长夜行 A Long Night's Road</dc:title>\n"
         "    <dc:creator opf:role=\"aut\">测试作者</dc:creator>\n    <dc:publisher>Plainleaf Bench</dc:publisher>\n"
         "    <dc:description>一本为测量而生成的书 &amp; a book made for measurements.</dc:description>\n"

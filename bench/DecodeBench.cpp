@@ -22,7 +22,8 @@ const std::string& ChapterBytes() {
 void IsUtf8TextOnChapters(benchmark::State& state) {
     const std::string& bytes = ChapterBytes();
     for (auto _ : state) {
-        bool utf8 = IsUtf8Text(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::ptrdiff_t>(bytes.size()));
+        bool utf8 =
+            IsUtf8Text(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::ptrdiff_t>(bytes.size()));
         benchmark::DoNotOptimize(utf8);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -61,4 +62,8 @@ void LongChapter(benchmark::State& state, ConversionModeValue mode) {
 BENCHMARK(IsUtf8TextOnChapters);
 BENCHMARK(Utf8ToUtf16OnChapters)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LongChapter, Speed, SpeedFirst)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(LongChapter, Accuracy, AccuracyFirst)->Arg(25)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(LongChapter, Accuracy, AccuracyFirst)
+    ->Arg(25)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

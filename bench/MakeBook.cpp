@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         bool hasValue = i + 1 < argc && ParseNumber(argv[i + 1], value);
         if (arg == "--shuffled-spine") shape.shuffledSpine = true;
         else if (arg == "--prose") shape.prose = true;
-        else if (arg == "--chapters" && hasValue && value > 0 && value <= 60000) shape.chapters = static_cast<int>(value), ++i;
+        else if (arg == "--chapters" && hasValue && value > 0 && value <= 60000)
+            shape.chapters = static_cast<int>(value), ++i;
         else if (arg == "--kb" && hasValue && value > 0 && value <= 1024 * 1024) shape.chapterBytes = value * 1024, ++i;
         else if (arg == "--seed" && hasValue) shape.seed = value, ++i;
         else if (arg == "--images" && hasValue && value <= 60000) shape.images = static_cast<int>(value), ++i;

@@ -67,7 +67,8 @@ constexpr std::size_t kShapeFootprintUnits = 32 << 20;
 template <typename Convert>
 void RunConversion(benchmark::State& state, Convert convert, std::u16string (*shape)(std::size_t), bool rotate) {
     const std::u16string input = shape(static_cast<std::size_t>(state.range(0)));
-    const std::size_t copies = rotate ? std::max<std::size_t>(1, kShapeFootprintUnits / std::max<std::size_t>(1, input.size())) : 1;
+    const std::size_t copies =
+        rotate ? std::max<std::size_t>(1, kShapeFootprintUnits / std::max<std::size_t>(1, input.size())) : 1;
     const std::vector<std::u16string> inputs(copies, input);
     std::size_t next = 0;
     for (auto _ : state) {
@@ -89,8 +90,12 @@ void FastWholeChapter(benchmark::State& state, std::u16string (*chapter)(std::si
 void EngineWholeChapter(benchmark::State& state, std::u16string (*chapter)(std::size_t)) {
     RunConversion(state, Engine, chapter, false);
 }
-void FastShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Fast, shape, true); }
-void EngineShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) { RunConversion(state, Engine, shape, true); }
+void FastShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) {
+    RunConversion(state, Fast, shape, true);
+}
+void EngineShape(benchmark::State& state, std::u16string (*shape)(std::size_t)) {
+    RunConversion(state, Engine, shape, true);
+}
 
 constexpr std::int64_t kChapterUnits = 256 * 1024;  // a typical chapter in UTF-16 units
 constexpr std::int64_t kFastN = 1 << 20;
@@ -106,7 +111,7 @@ BENCHMARK_CAPTURE(EngineWholeChapter, Mixed, MixedChapter)->Arg(0)->Unit(benchma
 BENCHMARK_CAPTURE(FastWholeChapter, Prose, ProseChapter)->Arg(0);
 BENCHMARK_CAPTURE(EngineWholeChapter, Prose, ProseChapter)->Arg(0)->Unit(benchmark::kMillisecond);
 
-#define PLAINLEAF_SHAPE(shape)                                                                          \
+#define PLAINLEAF_SHAPE(shape)                                                                               \
     BENCHMARK_CAPTURE(FastShape, shape, shape)->Arg(kFastN)->Arg(8 * kFastN)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(EngineShape, shape, shape)->Arg(kEngineN)->Arg(8 * kEngineN)->Unit(benchmark::kMillisecond)
 

@@ -35,7 +35,8 @@ void LoadAndWalk(benchmark::State& state, bool shuffled) {
         if (book.manifestIds.size() != static_cast<std::size_t>(items) + 2) state.SkipWithError("manifest not read");
         benchmark::DoNotOptimize(book.spineIdrefs.data());
     }
-    state.counters["items/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * items, benchmark::Counter::kIsRate);
+    state.counters["items/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * items, benchmark::Counter::kIsRate);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct ArchiveReader {
     bool budgetExhausted = false;
     std::map<std::uint64_t, std::uint64_t> dataRanges;  // start -> end of member data already claimed
     std::map<std::uint64_t, std::int32_t> rangeOwners;  // start -> member index
-    NativePathResolver names;  // the work folder's names, read once per folder while it fills
+    NativePathResolver names;                           // the work folder's names, read once per folder while it fills
     std::vector<std::u16string> damaged;
 };
 
@@ -77,7 +77,8 @@ std::optional<RawEntry> ReadEntry(ArchiveReader* r) {
 
 // Names must be something a file system can hold and a reader can reach: no NUL or control bytes.
 bool HasControlBytes(std::string_view name) {
-    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
 // The container format wants UTF-8 names; older tools wrote the system code page.
@@ -94,7 +95,7 @@ std::time_t WriteTimeOf(const RawEntry& e) {
         unsigned tag = p[i] | (p[i + 1] << 8), size = p[i + 2] | (p[i + 3] << 8);
         if (tag == 0x5455 && size >= 5 && i + 9 <= n && (p[i + 4] & 1))
             return static_cast<std::time_t>(static_cast<std::uint32_t>(p[i + 5] | (p[i + 6] << 8) | (p[i + 7] << 16) |
-                                                                        (static_cast<std::uint32_t>(p[i + 8]) << 24)));
+                                                                       (static_cast<std::uint32_t>(p[i + 8]) << 24)));
         i += 4 + size;
     }
     const tm_unz& t = e.info.tmu_date;
@@ -165,7 +166,8 @@ bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
     return true;
 }
 
-void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFolder, std::u16string_view relativePath) {
+void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFolder,
+                           std::u16string_view relativePath) {
     if (relativePath.empty()) return;
     std::u16string_view parent = FolderOf(relativePath);
     if (!parent.empty()) CreateFolderChainWith(names, baseFolder, parent);

@@ -86,10 +86,8 @@ std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view te
         }
         const FolderEntry& entry = level.entries[level.next++];
         std::u16string full = JoinPath(level.folder, entry.name);
-        if (entry.isFolder)
-            enter(std::move(full));
-        else if (full.find(text) != std::u16string::npos)
-            return full;
+        if (entry.isFolder) enter(std::move(full));
+        else if (full.find(text) != std::u16string::npos) return full;
     }
     return {};
 }

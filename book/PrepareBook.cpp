@@ -54,7 +54,8 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
     if (!reader) return WhyNotAnArchive(sourcePath);
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
-    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0))) watcher = nullptr;
+    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
+        watcher = nullptr;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     for (std::int32_t i = 0; i < countItem.index; ++i) {
         if (book.StopRequested()) return BookProblem::Stopped;

@@ -40,7 +40,9 @@ std::size_t FindFolded(Input<Char> in, std::size_t from, std::string_view lower)
 }
 
 template <typename Char>
-bool IsRunBreaker(Char c) { return c == '<' || c == '&' || c == '\n'; }
+bool IsRunBreaker(Char c) {
+    return c == '<' || c == '&' || c == '\n';
+}
 
 void AppendRun(std::u16string& out, std::u16string_view run) { out.append(run); }
 void AppendRun(std::u16string& out, std::string_view run) { AppendUtf8AsUtf16(run, out); }

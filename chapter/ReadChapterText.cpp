@@ -42,8 +42,8 @@ std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
 bool IsBitmap(std::string_view bytes) {
     if (!StartsWith(bytes, "BM") || bytes.size() < 18 || LittleEndian32(bytes, 6) != 0) return false;
     std::uint32_t infoSize = LittleEndian32(bytes, 14);
-    return infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
-           infoSize == 108 || infoSize == 124;
+    return infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == 108 ||
+           infoSize == 124;
 }
 
 bool HasNonTextSignature(const unsigned char (&head)[4]) {
@@ -96,16 +96,23 @@ bool IsBinaryFileOpening(std::string_view bytes) {
     using namespace std::string_view_literals;
     // Pictures, fonts, sounds, films and containers that producers put into the spine.
     constexpr std::string_view kOpenings[] = {
-        "\x89PNG"sv, "\xFF\xD8\xFF"sv, "GIF87a"sv, "GIF89a"sv, "II*\0"sv, "MM\0*"sv,  // pictures
+        "\x89PNG"sv,  "\xFF\xD8\xFF"sv,
+        "GIF87a"sv,   "GIF89a"sv,
+        "II*\0"sv,    "MM\0*"sv,     // pictures
         "\0\0\1\0"sv, "\0\0\2\0"sv,  // icons and cursors
-        "\0\1\0\0"sv, "OTTO\0"sv, "true\0"sv, "ttcf\0"sv, "wOFF"sv, "wOF2"sv,  // fonts
-        "ID3\2"sv, "ID3\3"sv, "ID3\4"sv, "OggS"sv, "fLaC"sv, "\x1A\x45\xDF\xA3"sv,  // sound, Matroska film
-        "%PDF"sv, "\xD0\xCF\x11\xE0"sv, "PK\3\4"sv, "PK\5\6"sv,  // PDF, OLE compound file, ZIP
+        "\0\1\0\0"sv, "OTTO\0"sv,
+        "true\0"sv,   "ttcf\0"sv,
+        "wOFF"sv,     "wOF2"sv,  // fonts
+        "ID3\2"sv,    "ID3\3"sv,
+        "ID3\4"sv,    "OggS"sv,
+        "fLaC"sv,     "\x1A\x45\xDF\xA3"sv,  // sound, Matroska film
+        "%PDF"sv,     "\xD0\xCF\x11\xE0"sv,
+        "PK\3\4"sv,   "PK\5\6"sv,  // PDF, OLE compound file, ZIP
     };
     for (std::string_view opening : kOpenings)
         if (StartsWith(bytes, opening)) return true;
-    if (StartsWith(bytes, "RIFF") && (StartsWith(bytes, "WEBP", 8) || StartsWith(bytes, "WAVE", 8) ||
-                                      StartsWith(bytes, "AVI ", 8)))
+    if (StartsWith(bytes, "RIFF") &&
+        (StartsWith(bytes, "WEBP", 8) || StartsWith(bytes, "WAVE", 8) || StartsWith(bytes, "AVI ", 8)))
         return true;
     if (StartsWith(bytes, "ftyp", 4)) return true;  // ISO media: MP4, M4A, HEIF, AVIF
     // MPEG audio frame sync. FF FE opens UTF-16 and UTF-32 text instead.
@@ -154,7 +161,8 @@ TextFileKind ClassifyTextBytes(std::string_view bytes) {
     if (bytes.empty()) return TextFileKind::Ansi;
     unsigned char head[4] = {0xAA, 0xAA, 0xAA, 0xAA};
     std::memcpy(head, bytes.data(), std::min<std::size_t>(bytes.size(), 4));
-    if (head[0] == 0xFF && head[1] == 0xFE) return head[2] == 0 && head[3] == 0 ? TextFileKind::Ansi : TextFileKind::Utf16LE;
+    if (head[0] == 0xFF && head[1] == 0xFE)
+        return head[2] == 0 && head[3] == 0 ? TextFileKind::Ansi : TextFileKind::Utf16LE;
     if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF) return TextFileKind::Ansi;
     if (head[0] == 0xFE && head[1] == 0xFF) return TextFileKind::Utf16BE;
     if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextFileKind::Utf8;

@@ -56,7 +56,8 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             // The folder's own structure, mirrored below DIR.
             for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
                 const std::string source = JoinUserPath(book, relative);
-                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative)) : DerivedName(source)});
+                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative))
+                                                 : DerivedName(source)});
             }
             continue;
         }
@@ -74,7 +75,9 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
 }
 
 // The file the target names, as the system compares names (on Windows letter case is forgiven).
-std::string TargetKey(const std::string& target) { return NativePathKey(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target)))); }
+std::string TargetKey(const std::string& target) {
+    return NativePathKey(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target))));
+}
 
 // Within one run a text written earlier is never replaced: a later book of the same name gets
 // "Name (2).txt", "Name (3).txt" and so on.
@@ -166,12 +169,14 @@ std::string LostChapterLine(const std::string& source, const LostChapter& chapte
     const std::string member = Utf16ToUtf8(chapter.member);
     std::string line = source + ": ";
     if (!chapter.title.empty()) line += Utf16ToUtf8(chapter.title) + "：";
-    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换" : "书中缺少 " + member + "，这一章没有转换";
+    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换"
+                            : "书中缺少 " + member + "，这一章没有转换";
     return line + "\n";
 }
 
 BookReport Failed(const Job& job, const std::string& defined, const std::string& cause) {
-    return {BookEnd::Failed, job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
+    return {BookEnd::Failed,
+            job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
 }
 
 // An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
@@ -193,10 +198,13 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
     if (IsSameFile(source, target))
         return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
     if (!options.force && IsZipArchive(native))
-        return Failed(job, "", "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
+        return Failed(
+            job, "",
+            "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
     const std::string folder = FolderOfUserPath(native);
     if (!folder.empty() && !IsFolderPath(folder))
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)), "输出文件夹不存在：" + FolderOfUserPath(job.target));
+        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)),
+                      "输出文件夹不存在：" + FolderOfUserPath(job.target));
     if (KindOfFile(target) == FileKind::Folder)
         return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)), "这是一个文件夹");
     return std::nullopt;
@@ -266,11 +274,18 @@ std::string EncodingName(TextEncoding encoding) {
 std::vector<std::string> ChildCommand(const std::string& program, const CommandLineOptions& options, const Job& job,
                                       unsigned threads) {
     const OutputForm form = FormFor(options, false);
-    std::vector<std::string> args = {program, "--quiet", "-j", "1", "--threads", std::to_string(threads),
+    std::vector<std::string> args = {program,
+                                     "--quiet",
+                                     "-j",
+                                     "1",
+                                     "--threads",
+                                     std::to_string(threads),
                                      options.withBookInfo ? "--book-info" : "--no-book-info",
                                      options.withChapterTitles ? "--chapter-titles" : "--no-chapter-titles",
-                                     "--encoding", EncodingName(form.encoding),
-                                     "--newline", form.lineEnding == LineEnding::Lf ? "lf" : "crlf"};
+                                     "--encoding",
+                                     EncodingName(form.encoding),
+                                     "--newline",
+                                     form.lineEnding == LineEnding::Lf ? "lf" : "crlf"};
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
     if (options.force) args.push_back("--force");
@@ -286,7 +301,8 @@ public:
     ~ProgressLine() { Clear(); }
     void Update(std::size_t done, std::size_t failed) {
         if (!shown_) return;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
         err_ << "\r\x1b[K[" << done << "/" << total_ << "] 失败 " << failed << " 本，用时 " << seconds.count() << " 秒"
              << std::flush;
         visible_ = true;
@@ -356,7 +372,8 @@ private:
             case BookEnd::LostChapters:
                 ++converted_;
                 if (report.end == BookEnd::LostChapters) ++lostChapters_;
-                if (job.renamed) out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
+                if (job.renamed)
+                    out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
                 break;
             case BookEnd::Failed: ++failed_; break;
             case BookEnd::ReaderGone: readerGone_ = true; break;
@@ -377,7 +394,8 @@ private:
     static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
         BookReport report{BookEnd::Failed, ended.output};
         if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
-        if (ended.signal) report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
+        if (ended.signal)
+            report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
         else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
         else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
         else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
@@ -420,7 +438,8 @@ void RemoveLeftovers(const std::vector<Job>& jobs) {
     for (const Job& job : jobs)
         if (job.target != kStandardOutput) folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
     for (const std::string& folder : folders)
-        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder)) RemoveStalePartFiles(*wide);
+        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder))
+            RemoveStalePartFiles(*wide);
 }
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (and "-jN"); nothing when missing.
@@ -478,12 +497,14 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "-o" || arg == "--output-dir") {
             if (i + 1 == args.size() || args[i + 1].empty()) return fail(arg + " needs a folder");
             options.outputFolder = args[++i];
-            if (options.outputFolder == kStandardOutput) return fail("-o needs a folder; - (standard output) holds one book's text only");
+            if (options.outputFolder == kStandardOutput)
+                return fail("-o needs a folder; - (standard output) holds one book's text only");
         } else if (HasName(arg, "-j") || HasName(arg, "--jobs")) {
             const std::optional<std::string> value = OptionValue(args, i, arg[1] == '-' ? "--jobs" : "-j");
             unsigned jobs = 0;
             const char* end = value ? value->data() + value->size() : nullptr;
-            if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 || jobs > kMaxJobs)
+            if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 ||
+                jobs > kMaxJobs)
                 return fail("-j needs a number of books at once from 1 to " + std::to_string(kMaxJobs));
             options.jobs = jobs;
         } else if (HasName(arg, "--threads")) {

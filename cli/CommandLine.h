@@ -20,10 +20,10 @@ struct CommandLineOptions {
     ModeChoice mode = ModeChoice::BySize;
     std::optional<TextEncoding> encoding;  // nothing: the default of the target's kind
     std::optional<LineEnding> lineEnding;
-    unsigned jobs = 0;                     // books converted at once; 0: one per processor
-    unsigned threads = 0;                  // threads converting one book's chapters; 0: the processors' share
-    bool update = false;                   // skip a book whose target is newer than it
-    bool force = false;                    // an existing EPUB (ZIP archive) may be written over
+    unsigned jobs = 0;     // books converted at once; 0: one per processor
+    unsigned threads = 0;  // threads converting one book's chapters; 0: the processors' share
+    bool update = false;   // skip a book whose target is newer than it
+    bool force = false;    // an existing EPUB (ZIP archive) may be written over
     bool quiet = false;
     bool help = false;
     bool version = false;
@@ -32,7 +32,13 @@ struct CommandLineOptions {
 // Exit codes: every book converted, some book failed, the command line itself was wrong, some
 // book lost chapters (and none failed), the reader of standard output went away; a stop asked
 // for by a signal ends with 128 + the signal's number (130 for SIGINT, 143 for SIGTERM).
-enum ExitCode : int { kExitSuccess = 0, kExitFailure = 1, kExitUsage = 2, kExitLostChapters = 3, kExitReaderGone = 141 };
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitFailure = 1,
+    kExitUsage = 2,
+    kExitLostChapters = 3,
+    kExitReaderGone = 141
+};
 
 // Set from a signal handler (both members are lock-free atomics): the run stops at the next
 // chapter of each book, leaves nothing behind and ends with exitCode.

@@ -32,8 +32,10 @@ std::size_t WholeSequencesLength(std::string_view bytes) {
 std::size_t WholeUnitsLength(std::string_view bytes, ByteOrder order) {
     std::size_t n = bytes.size() & ~std::size_t{1};
     if (n >= 2) {
-        const unsigned char first = static_cast<unsigned char>(bytes[n - 2]), second = static_cast<unsigned char>(bytes[n - 1]);
-        const char16_t last = order == ByteOrder::LittleEndian ? char16_t(second << 8 | first) : char16_t(first << 8 | second);
+        const unsigned char first = static_cast<unsigned char>(bytes[n - 2]),
+                            second = static_cast<unsigned char>(bytes[n - 1]);
+        const char16_t last =
+            order == ByteOrder::LittleEndian ? char16_t(second << 8 | first) : char16_t(first << 8 | second);
         if (IsHighSurrogate(last)) n -= 2;
     }
     return n;

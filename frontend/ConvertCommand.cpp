@@ -52,13 +52,13 @@ ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell
         }
     } report{book, result};
     if (request.form == OutputForm{} && shell.WritesResultAsItComes(request.target) && CanTakeBack(request.target)) {
-        const BookFileResult result =
-            ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles, request.target, request.chapterWorkers);
+        const BookFileResult result = ConvertBookToFile(book, request.withBookInfo, request.withChapterTitles,
+                                                        request.target, request.chapterWorkers);
         empty = result.outcome == BookFileOutcome::EmptyText;
         cause = result.cause;
     } else {
-        const std::u16string text =
-            ConvertBook(book, request.withBookInfo, request.withChapterTitles, kMaxBookTextUnits, request.chapterWorkers);
+        const std::u16string text = ConvertBook(book, request.withBookInfo, request.withChapterTitles,
+                                                kMaxBookTextUnits, request.chapterWorkers);
         empty = text.empty();
         if (!empty) cause = shell.WriteResult(request.target, text, request.form);
     }
@@ -83,8 +83,14 @@ std::string EncodeText(std::u16string_view text, const OutputForm& form) {
     }
     std::string bytes;
     switch (form.encoding) {
-        case TextEncoding::Utf16Le: bytes = "\xFF\xFE"; AppendUtf16(bytes, text, false); break;
-        case TextEncoding::Utf16Be: bytes = "\xFE\xFF"; AppendUtf16(bytes, text, true); break;
+        case TextEncoding::Utf16Le:
+            bytes = "\xFF\xFE";
+            AppendUtf16(bytes, text, false);
+            break;
+        case TextEncoding::Utf16Be:
+            bytes = "\xFE\xFF";
+            AppendUtf16(bytes, text, true);
+            break;
         case TextEncoding::Utf8WithMark: bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(text); break;
         case TextEncoding::Utf8: bytes = Utf16ToUtf8(text); break;
     }

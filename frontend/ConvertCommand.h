@@ -72,10 +72,10 @@ enum class ConvertOutcome { MissingSource, MissingTarget, TargetIsSource, EmptyR
 // What the command did, for front ends that tell more than its boxes do.
 struct ConvertResult {
     ConvertOutcome outcome = ConvertOutcome::MissingSource;
-    BookProblem problem = BookProblem::None;   // with EmptyResult: why the book gave no text
-    std::u16string problemDetail;              // with NoWorkRoot: the folder and the system's words
+    BookProblem problem = BookProblem::None;          // with EmptyResult: why the book gave no text
+    std::u16string problemDetail;                     // with NoWorkRoot: the folder and the system's words
     FileErrorCause fileCause = FileErrorCause::None;  // with FileError
-    std::vector<LostChapter> lostChapters;     // chapters left out for want of their file
+    std::vector<LostChapter> lostChapters;            // chapters left out for want of their file
 };
 
 // Runs the command: checks the paths, converts the book under request.mode (set as the

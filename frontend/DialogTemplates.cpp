@@ -28,8 +28,8 @@ constexpr DialogControl kAboutControls[] = {
     {K::LeftText, IDC_STATIC, u"更多格式转换和排版功能请使用 Marrowbook SE", {42, 26, 152, 8}, false, true, false},
 };
 
-const DialogTemplate kMain{IDD_PLAINLEAF_DIALOG, u"Plainleaf (Marrowbook SE Plug-in)", 246, 100, true,
-                           u"MS Shell Dlg", 9, kMainControls};
+const DialogTemplate kMain{
+    IDD_PLAINLEAF_DIALOG, u"Plainleaf (Marrowbook SE Plug-in)", 246, 100, true, u"MS Shell Dlg", 9, kMainControls};
 const DialogTemplate kAbout{IDD_ABOUTBOX, u"关于 Plainleaf", 209, 72, false, u"MS Shell Dlg", 9, kAboutControls};
 
 }  // namespace

@@ -38,7 +38,8 @@ int ModeButtonForSize(std::uint64_t bookBytes) {
 
 ChosenBook ChooseBook(std::u16string_view path) {
     ChosenBook chosen{std::u16string(path), DeriveTargetPath(path), std::nullopt};
-    if (const std::optional<std::uint64_t> bytes = SizeOfFileOpenedAlone(path)) chosen.modeButton = ModeButtonForSize(*bytes);
+    if (const std::optional<std::uint64_t> bytes = SizeOfFileOpenedAlone(path))
+        chosen.modeButton = ModeButtonForSize(*bytes);
     return chosen;
 }
 

@@ -11,13 +11,13 @@
 struct FileDialogSetup {
     bool isSave = false;  // a save dialog, else an open dialog
     std::u16string_view title;
-    std::u16string_view filterLabel;    // "epub文件(*.epub)"
-    std::u16string_view filterPattern;  // "*.epub"
+    std::u16string_view filterLabel;       // "epub文件(*.epub)"
+    std::u16string_view filterPattern;     // "*.epub"
     std::u16string_view defaultExtension;  // empty: none
     bool fileMustExist = false;
     bool hideReadOnly = true;
     bool confirmOverwrite = true;  // an open dialog never asks, whatever it is told
-    int maxPathChars = 260;          // room for the chosen path, its NUL included
+    int maxPathChars = 260;        // room for the chosen path, its NUL included
 };
 
 // The open dialog for the book: "选择文件", "epub文件(*.epub)", the file must exist.
@@ -34,8 +34,8 @@ int ModeButtonForSize(std::uint64_t bookBytes);
 
 // What choosing a book gives the dialog.
 struct ChosenBook {
-    std::u16string epubPath;   // the path as chosen
-    std::u16string txtPath;    // derived from it, replacing whatever was there
+    std::u16string epubPath;        // the path as chosen
+    std::u16string txtPath;         // derived from it, replacing whatever was there
     std::optional<int> modeButton;  // nothing when the book cannot be opened: the choice stays
 };
 

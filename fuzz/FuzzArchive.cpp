@@ -35,8 +35,8 @@ const TempFolder& Scratch() {
 void CheckNothingLeftBehind(const TempFolder& scratch) {
     const std::set<std::string> allowed = {"book.epub", "cache", "cache/plainleaf", "cache/plainleaf/book"};
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(scratch.path(), ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(scratch.path(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::string rel = fs::relative(it->path(), scratch.path()).string();
         bool emptyFolder = rel != "cache/plainleaf/book" || fs::is_empty(it->path());
         if (!allowed.count(rel) || !emptyFolder) {

@@ -18,6 +18,7 @@ void WriteFuzzFile(const std::string& path, const std::uint8_t* data, std::size_
 
 std::u16string MarkupFromBytes(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return Utf16BytesToUnits(bytes.substr(2), ByteOrder::LittleEndian);
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE")
+        return Utf16BytesToUnits(bytes.substr(2), ByteOrder::LittleEndian);
     return Utf8ToUtf16(bytes);
 }

@@ -19,12 +19,41 @@ constexpr std::string_view kWalkMarker = "#XMLCURSOR-WALK#";
 
 // Element and attribute names of the documents the program reads, and a few that are not.
 constexpr std::u16string_view kNames[] = {
-    u"container", u"rootfiles", u"rootfile", u"full-path", u"package", u"metadata", u"dc:title",
-    u"dc:creator", u"dc:publisher", u"dc:description", u"manifest", u"item", u"id", u"href", u"spine",
-    u"itemref", u"idref", u"ncx", u"docTitle", u"docAuthor", u"navMap", u"navPoint", u"navLabel",
-    u"text", u"content", u"src", u"html", u"body", u"p", u"", u"a:b", u"\u7B2C\u4E00\u7AE0",
+    u"container",
+    u"rootfiles",
+    u"rootfile",
+    u"full-path",
+    u"package",
+    u"metadata",
+    u"dc:title",
+    u"dc:creator",
+    u"dc:publisher",
+    u"dc:description",
+    u"manifest",
+    u"item",
+    u"id",
+    u"href",
+    u"spine",
+    u"itemref",
+    u"idref",
+    u"ncx",
+    u"docTitle",
+    u"docAuthor",
+    u"navMap",
+    u"navPoint",
+    u"navLabel",
+    u"text",
+    u"content",
+    u"src",
+    u"html",
+    u"body",
+    u"p",
+    u"",
+    u"a:b",
+    u"\u7B2C\u4E00\u7AE0",
 };
-constexpr std::u16string_view kNamespaces[] = {u"http://www.idpf.org/2007/opf", u"http://purl.org/dc/elements/1.1/", u""};
+constexpr std::u16string_view kNamespaces[] = {u"http://www.idpf.org/2007/opf", u"http://purl.org/dc/elements/1.1/",
+                                               u""};
 constexpr std::size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 const TempFolder& Scratch() {

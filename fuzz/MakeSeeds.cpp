@@ -70,10 +70,13 @@ const std::vector<std::string> kXml = {
 
 const std::vector<std::string> kChapters = {
     ""s,
-    "\xFF\xFE" "a\0b\0"s,
+    "\xFF\xFE"
+    "a\0b\0"s,
     "\xFE\xFF\0a\0b"s,
-    "\xFF\xFE" "a\0b"s,
-    "\xEF\xBB\xBF" "abc"s,
+    "\xFF\xFE"
+    "a\0b"s,
+    "\xEF\xBB\xBF"
+    "abc"s,
     "\xE4\xB8\xAD\xE6\x96\x87"s,
     "plain ascii"s,
     "\xD6\xD0\xCE\xC4"s,
@@ -86,7 +89,8 @@ const std::vector<std::string> kChapters = {
     "<meta charset=\"big5\"><p>\xA4\xA4\xA4\xE5</p>"s,
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\"><p>\x93\xFA\x96\x7B</p>"s,
     "\xE4\xB8\xAD\0\xE6\x96\x87"s,
-    "\xFF\xFE" "a\0\0\0b\0"s,
+    "\xFF\xFE"
+    "a\0\0\0b\0"s,
 };
 
 bool Write(const std::string& folder, int n, const std::string& bytes) {
@@ -144,8 +148,9 @@ int main(int argc, char** argv) {
     WriteAll(root + "/xml_cursor", kXml);
     // Two documents with a walk of their own after the marker that FuzzXmlCursor looks for:
     // (operation, name index) pairs that go down to the rootfile and the manifest items and back.
-    const char kWalk[] = "\0\1\1\0\0\2\1\0\5\3\4\0\2\0\2\0\3\0\0\5\1\0\2\0\0\12\1\0\0\13\5\14\5\15\2\0"
-                         "\0\13\4\0\6\0\0\4";  // octal name indices: 012 manifest, 013 item, 014 id, 015 href
+    const char kWalk[] =
+        "\0\1\1\0\0\2\1\0\5\3\4\0\2\0\2\0\3\0\0\5\1\0\2\0\0\12\1\0\0\13\5\14\5\15\2\0"
+        "\0\13\4\0\6\0\0\4";  // octal name indices: 012 manifest, 013 item, 014 id, 015 href
     const std::string walk(kWalk, sizeof kWalk - 1);
     Write(root + "/xml_cursor", 100, kXml[0] + "#XMLCURSOR-WALK#" + walk);
     Write(root + "/xml_cursor", 101, kXml[1] + "#XMLCURSOR-WALK#" + walk);

@@ -29,37 +29,94 @@ using K = BoxKind;
 
 // The default style sheet for HTML elements, as far as it concerns text; sorted by name.
 constexpr HtmlDefault kHtmlDefaults[] = {
-    Def(u"address", D::Block), Def(u"area", D::None), Def(u"article", D::Block), Def(u"aside", D::Block),
-    Def(u"audio", D::InlineBlock, K::Replaced), Def(u"base", D::None), Def(u"basefont", D::None),
-    Def(u"blockquote", D::Block), Def(u"body", D::Block), Def(u"br", D::Inline, K::LineBreak),
+    Def(u"address", D::Block),
+    Def(u"area", D::None),
+    Def(u"article", D::Block),
+    Def(u"aside", D::Block),
+    Def(u"audio", D::InlineBlock, K::Replaced),
+    Def(u"base", D::None),
+    Def(u"basefont", D::None),
+    Def(u"blockquote", D::Block),
+    Def(u"body", D::Block),
+    Def(u"br", D::Inline, K::LineBreak),
     Def(u"button", D::InlineBlock),
-    Def(u"caption", D::Block), Def(u"center", D::Block), Def(u"col", D::TableColumn),
-    Def(u"colgroup", D::TableColumn), Def(u"datalist", D::None), Def(u"dd", D::Block),
-    Def(u"details", D::Block), Def(u"dialog", D::Block), Def(u"dir", D::Block), Def(u"div", D::Block),
-    Def(u"dl", D::Block), Def(u"dt", D::Block), Def(u"embed", D::InlineBlock, K::Replaced),
-    Def(u"fieldset", D::Block), Def(u"figcaption", D::Block), Def(u"figure", D::Block),
-    Def(u"footer", D::Block), Def(u"form", D::Block), Def(u"frame", D::Block), Def(u"frameset", D::Block),
-    Def(u"h1", D::Block), Def(u"h2", D::Block), Def(u"h3", D::Block), Def(u"h4", D::Block),
-    Def(u"h5", D::Block), Def(u"h6", D::Block), Def(u"head", D::None), Def(u"header", D::Block),
-    Def(u"hgroup", D::Block), Def(u"hr", D::Block), Def(u"html", D::Block),
-    Def(u"iframe", D::InlineBlock, K::Replaced), Def(u"img", D::InlineBlock, K::Replaced),
-    Def(u"input", D::InlineBlock, K::Replaced), Def(u"legend", D::Block), Def(u"li", D::Block),
-    Def(u"link", D::None), Def(u"listing", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
-    Def(u"main", D::Block), Def(u"marquee", D::InlineBlock), Def(u"menu", D::Block), Def(u"meta", D::None),
-    Def(u"meter", D::InlineBlock, K::Replaced), Def(u"nav", D::Block),
-    Def(u"nobr", D::Inline, K::Ordinary, Ws(WhiteSpace::NoWrap)), Def(u"noembed", D::None),
-    Def(u"noframes", D::None), Def(u"object", D::InlineBlock, K::Replaced), Def(u"ol", D::Block),
-    Def(u"optgroup", D::Block, K::OptionGroup), Def(u"option", D::Block, K::Option),
-    Def(u"p", D::Block, K::Paragraph), Def(u"param", D::None),
+    Def(u"caption", D::Block),
+    Def(u"center", D::Block),
+    Def(u"col", D::TableColumn),
+    Def(u"colgroup", D::TableColumn),
+    Def(u"datalist", D::None),
+    Def(u"dd", D::Block),
+    Def(u"details", D::Block),
+    Def(u"dialog", D::Block),
+    Def(u"dir", D::Block),
+    Def(u"div", D::Block),
+    Def(u"dl", D::Block),
+    Def(u"dt", D::Block),
+    Def(u"embed", D::InlineBlock, K::Replaced),
+    Def(u"fieldset", D::Block),
+    Def(u"figcaption", D::Block),
+    Def(u"figure", D::Block),
+    Def(u"footer", D::Block),
+    Def(u"form", D::Block),
+    Def(u"frame", D::Block),
+    Def(u"frameset", D::Block),
+    Def(u"h1", D::Block),
+    Def(u"h2", D::Block),
+    Def(u"h3", D::Block),
+    Def(u"h4", D::Block),
+    Def(u"h5", D::Block),
+    Def(u"h6", D::Block),
+    Def(u"head", D::None),
+    Def(u"header", D::Block),
+    Def(u"hgroup", D::Block),
+    Def(u"hr", D::Block),
+    Def(u"html", D::Block),
+    Def(u"iframe", D::InlineBlock, K::Replaced),
+    Def(u"img", D::InlineBlock, K::Replaced),
+    Def(u"input", D::InlineBlock, K::Replaced),
+    Def(u"legend", D::Block),
+    Def(u"li", D::Block),
+    Def(u"link", D::None),
+    Def(u"listing", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
+    Def(u"main", D::Block),
+    Def(u"marquee", D::InlineBlock),
+    Def(u"menu", D::Block),
+    Def(u"meta", D::None),
+    Def(u"meter", D::InlineBlock, K::Replaced),
+    Def(u"nav", D::Block),
+    Def(u"nobr", D::Inline, K::Ordinary, Ws(WhiteSpace::NoWrap)),
+    Def(u"noembed", D::None),
+    Def(u"noframes", D::None),
+    Def(u"object", D::InlineBlock, K::Replaced),
+    Def(u"ol", D::Block),
+    Def(u"optgroup", D::Block, K::OptionGroup),
+    Def(u"option", D::Block, K::Option),
+    Def(u"p", D::Block, K::Paragraph),
+    Def(u"param", D::None),
     Def(u"plaintext", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
-    Def(u"pre", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)), Def(u"progress", D::InlineBlock, K::Replaced),
-    Def(u"rp", D::None), Def(u"script", D::None), Def(u"search", D::Block), Def(u"section", D::Block),
-    Def(u"select", D::InlineBlock, K::Select), Def(u"source", D::None), Def(u"style", D::None),
-    Def(u"summary", D::Block), Def(u"table", D::Block, K::Ordinary, kInheritWhiteSpace, true),
-    Def(u"tbody", D::TableRowGroup), Def(u"td", D::TableCell), Def(u"template", D::None),
-    Def(u"textarea", D::InlineBlock, K::Replaced, Ws(WhiteSpace::PreWrap)), Def(u"tfoot", D::TableRowGroup),
-    Def(u"th", D::TableCell), Def(u"thead", D::TableRowGroup), Def(u"title", D::None),
-    Def(u"tr", D::TableRow), Def(u"track", D::None), Def(u"ul", D::Block), Def(u"video", D::InlineBlock, K::Replaced),
+    Def(u"pre", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
+    Def(u"progress", D::InlineBlock, K::Replaced),
+    Def(u"rp", D::None),
+    Def(u"script", D::None),
+    Def(u"search", D::Block),
+    Def(u"section", D::Block),
+    Def(u"select", D::InlineBlock, K::Select),
+    Def(u"source", D::None),
+    Def(u"style", D::None),
+    Def(u"summary", D::Block),
+    Def(u"table", D::Block, K::Ordinary, kInheritWhiteSpace, true),
+    Def(u"tbody", D::TableRowGroup),
+    Def(u"td", D::TableCell),
+    Def(u"template", D::None),
+    Def(u"textarea", D::InlineBlock, K::Replaced, Ws(WhiteSpace::PreWrap)),
+    Def(u"tfoot", D::TableRowGroup),
+    Def(u"th", D::TableCell),
+    Def(u"thead", D::TableRowGroup),
+    Def(u"title", D::None),
+    Def(u"tr", D::TableRow),
+    Def(u"track", D::None),
+    Def(u"ul", D::Block),
+    Def(u"video", D::InlineBlock, K::Replaced),
     Def(u"xmp", D::Block, K::Ordinary, Ws(WhiteSpace::Pre)),
 };
 
@@ -91,8 +148,8 @@ void ApplyHtmlDefaults(const MarkupTree& tree, MarkupNodeId id, BoxStyle& style)
 // never rendered, and everything else passes its content on. False for one never rendered.
 bool ApplySvgDefaults(std::u16string_view name, BoxStyle& style) {
     static constexpr std::u16string_view kNeverRendered[] = {
-        u"clipPath", u"defs", u"desc", u"filter", u"linearGradient", u"marker", u"mask", u"metadata",
-        u"pattern", u"radialGradient", u"script", u"style", u"symbol", u"title"};
+        u"clipPath", u"defs",    u"desc",           u"filter", u"linearGradient", u"marker", u"mask",
+        u"metadata", u"pattern", u"radialGradient", u"script", u"style",          u"symbol", u"title"};
     if (std::find(std::begin(kNeverRendered), std::end(kNeverRendered), name) != std::end(kNeverRendered)) {
         style.display = BoxDisplay::None;
         return false;
@@ -159,8 +216,8 @@ bool ApplyDefaults(const MarkupTree& tree, MarkupNodeId id, const BoxStyle* pare
 
 BoxDisplay DisplayOf(std::u16string_view v, bool& table, bool& flexOrGrid) {
     table = v == u"table" || v == u"inline-table";
-    flexOrGrid = v == u"flex" || v == u"inline-flex" || v == u"grid" || v == u"inline-grid" ||
-                 v == u"-webkit-box" || v == u"-webkit-inline-box";
+    flexOrGrid = v == u"flex" || v == u"inline-flex" || v == u"grid" || v == u"inline-grid" || v == u"-webkit-box" ||
+                 v == u"-webkit-inline-box";
     if (v == u"none") return BoxDisplay::None;
     if (v == u"contents") return BoxDisplay::Contents;
     if (v == u"inline" || v == u"ruby" || v == u"ruby-text" || v == u"ruby-base") return BoxDisplay::Inline;
@@ -202,8 +259,8 @@ void ApplyCascade(const CascadedValues& cascade, BoxStyle& style) {
     if (const std::u16string* v = cascade.Get(CssProperty::Visibility)) style.visible = *v == u"visible";
     const std::u16string* floating = cascade.Get(CssProperty::Float);
     const std::u16string* position = cascade.Get(CssProperty::Position);
-    style.outOfFlow = (floating && *floating != u"none") ||
-                      (position && (*position == u"absolute" || *position == u"fixed"));
+    style.outOfFlow =
+        (floating && *floating != u"none") || (position && (*position == u"absolute" || *position == u"fixed"));
 }
 
 // Floated and absolutely positioned boxes, items of flex and grid containers, and replaced

@@ -199,8 +199,8 @@ public:
                 continue;
             }
             std::size_t semicolon = text.substr(0, i + 1 + kMaxNameLength).find(';', i + 1);
-            std::string_view name = semicolon == std::string_view::npos ? std::string_view()
-                                                                         : text.substr(i + 1, semicolon - i - 1);
+            std::string_view name =
+                semicolon == std::string_view::npos ? std::string_view() : text.substr(i + 1, semicolon - i - 1);
             auto entity = name.empty() ? entities_.end() : entities_.find(name);
             if (entity == entities_.end()) {
                 out += text[i++];
@@ -282,7 +282,8 @@ EntityExpansion ExpandInternalEntities(std::string_view utf8, std::string& expan
     EntityTable entities;
     std::size_t bodyStart = 0;
     bool present = false;
-    if (!ReadInternalSubset(utf8, entities, bodyStart, present)) return present ? EntityExpansion::Refused : EntityExpansion::None;
+    if (!ReadInternalSubset(utf8, entities, bodyStart, present))
+        return present ? EntityExpansion::Refused : EntityExpansion::None;
     if (!present || entities.empty()) return EntityExpansion::None;
     expanded.assign(utf8.substr(0, bodyStart));
     Expander expander(entities, utf8.size() + kMaxEntityGrowth);

@@ -38,8 +38,7 @@ MarkupNodeId AppendMarkupNode(MarkupTree& tree, MarkupNodeId parent, const Marku
     return id;
 }
 
-bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
-                   std::u16string_view& value) {
+bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name, std::u16string_view& value) {
     const MarkupNode& node = tree.nodes[element];
     for (std::uint32_t i = 0; i < node.attributeCount; ++i) {
         const MarkupAttribute& a = tree.attributes[node.firstAttribute + i];

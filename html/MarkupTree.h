@@ -38,7 +38,7 @@ struct MarkupNode {
 struct MarkupTree {
     std::u16string chars;
     std::vector<MarkupAttribute> attributes;
-    std::vector<MarkupNode> nodes;  // nodes[0], when present, is the document element
+    std::vector<MarkupNode> nodes;   // nodes[0], when present, is the document element
     bool caseSensitiveNames = true;  // false for HTML, whose names the parser lower-cases
 
     std::u16string_view View(MarkupSpan span) const { return {chars.data() + span.offset, span.length}; }
@@ -59,11 +59,9 @@ bool StoreUtf8Chars(MarkupTree& tree, std::string_view utf8, MarkupSpan& span);
 MarkupNodeId AppendMarkupNode(MarkupTree& tree, MarkupNodeId parent, const MarkupNode& node);
 
 // Finds an element's attribute by its whole name; true and its value when it is there.
-bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
-                   std::u16string_view& value);
+bool FindAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name, std::u16string_view& value);
 
 bool HasAttribute(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name);
 
 // Whether the attribute is there with a value that equals lowerCase, ASCII letters in any case.
-bool AttributeIs(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name,
-                 std::u16string_view lowerCase);
+bool AttributeIs(const MarkupTree& tree, MarkupNodeId element, std::u16string_view name, std::u16string_view lowerCase);

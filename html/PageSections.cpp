@@ -22,9 +22,9 @@ std::string_view LocalName(std::string_view name) {
 // Elements whose boxes look at their children as a whole (tables, lists of options, disclosure
 // widgets) or that leave the HTML namespace: never cut inside.
 bool KeepsWhole(std::string_view name) {
-    static constexpr std::array kNames = {"table"sv, "caption"sv, "colgroup"sv, "thead"sv, "tbody"sv, "tfoot"sv,
-                                          "tr"sv,    "td"sv,      "th"sv,       "select"sv, "optgroup"sv, "option"sv,
-                                          "datalist"sv, "details"sv, "svg"sv,   "math"sv,  "ruby"sv,  "textarea"sv};
+    static constexpr std::array kNames = {
+        "table"sv,  "caption"sv,  "colgroup"sv, "thead"sv,    "tbody"sv,   "tfoot"sv, "tr"sv,   "td"sv,   "th"sv,
+        "select"sv, "optgroup"sv, "option"sv,   "datalist"sv, "details"sv, "svg"sv,   "math"sv, "ruby"sv, "textarea"sv};
     std::string_view local = LocalName(name);
     return std::find(kNames.begin(), kNames.end(), local) != kNames.end();
 }

@@ -132,7 +132,8 @@ public:
         styles_ = &styles;
         for (std::size_t j = 0; j < open.size(); ++j) {
             frames_[j].node = open[j];
-            frames_[j].next = j + 1 < open.size() ? tree.nodes[open[j + 1]].nextSibling : tree.nodes[open[j]].firstChild;
+            frames_[j].next =
+                j + 1 < open.size() ? tree.nodes[open[j + 1]].nextSibling : tree.nodes[open[j]].firstChild;
         }
         return true;
     }
@@ -200,14 +201,9 @@ private:
                 frame.ownLine = true;
                 frame.tabAfter = shown && HasCellAfter(id);
                 break;
-            case BoxDisplay::TableRow:
-                frame.newlineAfter = shown && HasLaterRow(id);
-                break;
-            case BoxDisplay::TableRowGroup:
-                break;
-            case BoxDisplay::TableColumn:
-                frame.breaks = shown ? 1 : 0;
-                break;
+            case BoxDisplay::TableRow: frame.newlineAfter = shown && HasLaterRow(id); break;
+            case BoxDisplay::TableRowGroup: break;
+            case BoxDisplay::TableColumn: frame.breaks = shown ? 1 : 0; break;
             case BoxDisplay::Block:
                 if (!style.outOfFlow) EndLine();
                 frame.ownLine = true;
@@ -218,9 +214,7 @@ private:
                 frame.ownLine = true;
                 frame.breaks = shown && style.kind == BoxKind::Paragraph ? 2 : 0;
                 break;
-            default:
-                frame.breaks = shown && style.kind == BoxKind::Paragraph ? 2 : 0;
-                break;
+            default: frame.breaks = shown && style.kind == BoxKind::Paragraph ? 2 : 0; break;
         }
         if (style.kind == BoxKind::Replaced) frame.next = kNoMarkupNode;
         sink_.RequireBreaks(frame.breaks);
@@ -252,12 +246,8 @@ private:
         switch (style.whiteSpace) {
             case WhiteSpace::Pre:
             case WhiteSpace::PreWrap:
-            case WhiteSpace::BreakSpaces:
-                PreservedText(text, style.visible);
-                break;
-            default:
-                CollapsedText(text, style.visible, style.whiteSpace == WhiteSpace::PreLine);
-                break;
+            case WhiteSpace::BreakSpaces: PreservedText(text, style.visible); break;
+            default: CollapsedText(text, style.visible, style.whiteSpace == WhiteSpace::PreLine); break;
         }
         if (parent.flexOrGrid) lines_.pop_back();
     }
@@ -344,7 +334,8 @@ private:
     bool HasCellAfter(MarkupNodeId cell) const {
         bool inRow = (*styles_)[tree_->nodes[cell].parent].display == BoxDisplay::TableRow;
         for (MarkupNodeId s = tree_->nodes[cell].nextSibling; s != kNoMarkupNode; s = tree_->nodes[s].nextSibling)
-            if (IsRendered(s)) return inRow || (!tree_->nodes[s].isText && (*styles_)[s].display == BoxDisplay::TableCell);
+            if (IsRendered(s))
+                return inRow || (!tree_->nodes[s].isText && (*styles_)[s].display == BoxDisplay::TableCell);
         return false;
     }
 
@@ -476,7 +467,8 @@ bool CarriesOver(const MarkupTree& tree, const std::vector<BoxStyle>& styles, Ma
 }
 
 // body and the count elements open below it, each the first (or last) child of the one before.
-bool OpenChain(const MarkupTree& tree, MarkupNodeId body, std::size_t count, bool first, std::vector<MarkupNodeId>& chain) {
+bool OpenChain(const MarkupTree& tree, MarkupNodeId body, std::size_t count, bool first,
+               std::vector<MarkupNodeId>& chain) {
     chain.assign(1, body);
     for (std::size_t i = 0; i < count; ++i) {
         const MarkupNode& node = tree.nodes[chain.back()];
@@ -530,8 +522,7 @@ bool SectionedBodyText::Add(const MarkupTree& tree, const std::vector<BoxStyle>&
 
 std::u16string SectionedBodyText::Take() { return state_->collector ? state_->collector->Take() : std::u16string(); }
 
-std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles,
-                                   MarkupNodeId element) {
+std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId element) {
     if (styles[element].display != BoxDisplay::None) return Collector(tree, styles).Run(element);
     std::u16string text;
     for (MarkupNodeId id = element + 1; id < tree.nodes.size() && tree.nodes[id].parent >= element; ++id)

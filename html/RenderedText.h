@@ -13,8 +13,7 @@
 
 // styles holds one entry per node of tree, as ComputeBoxStyles gives them. An element that is
 // not rendered gives its text content.
-std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles,
-                                   MarkupNodeId element);
+std::u16string CollectRenderedText(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId element);
 
 // The rendered text of a body that comes in sections (PageSections), each parsed into a tree of
 // its own: the same text as CollectRenderedText gives for the whole body, or a refusal.
@@ -30,8 +29,8 @@ public:
     // reopens at its start and leaves open at its end. False when its text could depend on
     // another section's (a table, say, or a body that is not a plain block): then the text of
     // the sections is not the body's, and the page must be rendered whole.
-    bool Add(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId body,
-             std::size_t openAtStart, std::size_t openAtEnd, bool last);
+    bool Add(const MarkupTree& tree, const std::vector<BoxStyle>& styles, MarkupNodeId body, std::size_t openAtStart,
+             std::size_t openAtEnd, bool last);
 
     std::u16string Take();
 

@@ -11,11 +11,7 @@ constexpr int kMaxAncestorSteps = 1024;
 
 bool IsCssSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
-bool IsNameChar(char16_t c) {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == u'-' ||
-           c == u'_' || c >= 0x80;
-}
-
+bool IsNameChar(char16_t c) { return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == u'-' || c == u'_' || c >= 0x80; }
 
 std::u16string_view Trim(std::u16string_view s) {
     while (!s.empty() && IsCssSpace(s.front())) s.remove_prefix(1);
@@ -46,22 +42,39 @@ bool OneOf(std::u16string_view value, std::initializer_list<std::u16string_view>
 bool IsValidKeyword(CssProperty property, std::u16string_view value) {
     switch (property) {
         case CssProperty::Display:
-            return OneOf(value, {u"none", u"contents", u"inline", u"block", u"list-item", u"inline-block",
-                                 u"table", u"inline-table", u"table-row-group", u"table-header-group",
-                                 u"table-footer-group", u"table-row", u"table-cell", u"table-caption",
-                                 u"table-column", u"table-column-group", u"flex", u"inline-flex", u"grid",
-                                 u"inline-grid", u"flow-root", u"ruby", u"ruby-text", u"ruby-base",
-                                 u"-webkit-box", u"-webkit-inline-box"});
+            return OneOf(value, {u"none",
+                                 u"contents",
+                                 u"inline",
+                                 u"block",
+                                 u"list-item",
+                                 u"inline-block",
+                                 u"table",
+                                 u"inline-table",
+                                 u"table-row-group",
+                                 u"table-header-group",
+                                 u"table-footer-group",
+                                 u"table-row",
+                                 u"table-cell",
+                                 u"table-caption",
+                                 u"table-column",
+                                 u"table-column-group",
+                                 u"flex",
+                                 u"inline-flex",
+                                 u"grid",
+                                 u"inline-grid",
+                                 u"flow-root",
+                                 u"ruby",
+                                 u"ruby-text",
+                                 u"ruby-base",
+                                 u"-webkit-box",
+                                 u"-webkit-inline-box"});
         case CssProperty::WhiteSpace:
             return OneOf(value, {u"normal", u"nowrap", u"pre", u"pre-wrap", u"pre-line", u"break-spaces"});
         case CssProperty::TextTransform:
             return OneOf(value, {u"none", u"uppercase", u"lowercase", u"capitalize", u"math-auto"});
-        case CssProperty::Visibility:
-            return OneOf(value, {u"visible", u"hidden", u"collapse"});
-        case CssProperty::Float:
-            return OneOf(value, {u"none", u"left", u"right", u"inline-start", u"inline-end"});
-        case CssProperty::Position:
-            return OneOf(value, {u"static", u"relative", u"absolute", u"fixed", u"sticky"});
+        case CssProperty::Visibility: return OneOf(value, {u"visible", u"hidden", u"collapse"});
+        case CssProperty::Float: return OneOf(value, {u"none", u"left", u"right", u"inline-start", u"inline-end"});
+        case CssProperty::Position: return OneOf(value, {u"static", u"relative", u"absolute", u"fixed", u"sticky"});
     }
     return false;
 }
@@ -181,8 +194,7 @@ bool EqualNames(std::u16string_view a, std::u16string_view b, bool caseSensitive
 }
 
 bool CompoundMatches(const CssCompound& compound, const MarkupTree& tree, MarkupNodeId element) {
-    if (!compound.type.empty() && !EqualNames(compound.type, tree.Name(element), tree.caseSensitiveNames))
-        return false;
+    if (!compound.type.empty() && !EqualNames(compound.type, tree.Name(element), tree.caseSensitiveNames)) return false;
     if (!compound.id.empty()) {
         std::u16string_view id;
         if (!FindAttribute(tree, element, u"id", id) || id != compound.id) return false;

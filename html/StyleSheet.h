@@ -27,9 +27,9 @@ struct CssCompound {
 };
 
 struct CssSelector {
-    std::vector<CssCompound> compounds;   // left to right
-    std::vector<char16_t> combinators;    // between compounds: ' ' descendant, '>' child
-    std::uint32_t specificity = 0;        // ids, classes and types in three bytes
+    std::vector<CssCompound> compounds;  // left to right
+    std::vector<char16_t> combinators;   // between compounds: ' ' descendant, '>' child
+    std::uint32_t specificity = 0;       // ids, classes and types in three bytes
 };
 
 struct CssRule {

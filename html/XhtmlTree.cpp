@@ -213,7 +213,8 @@ namespace {
 bool BuildExpandedTree(MarkupTree& tree, std::string_view utf8, std::string* writable) {
     if (HasForbiddenCharacter(utf8)) return false;
     pugi::xml_document document;
-    bool parsed = writable ? ParseWellFormedXmlInPlace(document, *writable, true) : ParseWellFormedXml(document, utf8, true);
+    bool parsed =
+        writable ? ParseWellFormedXmlInPlace(document, *writable, true) : ParseWellFormedXml(document, utf8, true);
     return parsed && TreeBuilder(tree, utf8.size()).Walk(document.document_element());
 }
 

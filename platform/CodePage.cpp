@@ -7,15 +7,12 @@
 
 // The parts of the code page services that are the same on every system.
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 int AnsiCodePageForLocale(std::string_view locale) {
     std::string l = ToLowerAscii(locale);
     static constexpr std::pair<std::string_view, int> kPrefixes[] = {
-        {"zh_tw", 950}, {"zh_hk", 950}, {"zh_mo", 950}, {"zh", 936}, {"ja", 932}, {"ko", 949}, {"th", 874},
+        {"zh_tw", 950}, {"zh_hk", 950}, {"zh_mo", 950}, {"zh", 936},  {"ja", 932},  {"ko", 949},  {"th", 874},
         {"vi", 1258},   {"el", 1253},   {"tr", 1254},   {"he", 1255}, {"iw", 1255}, {"ar", 1256}, {"fa", 1256},
         {"ur", 1256},   {"lt", 1257},   {"lv", 1257},   {"et", 1257}, {"ru", 1251}, {"uk", 1251}, {"be", 1251},
         {"bg", 1251},   {"mk", 1251},   {"sr", 1251},   {"kk", 1251}, {"ky", 1251}, {"mn", 1251}, {"tt", 1251},

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 const char* IconvNameOfCodePage(int codePage) {
     switch (codePage) {
         case 936: return "GB18030";

@@ -26,8 +26,8 @@ bool DecodeStrict(std::string_view bytes, UINT codePage, std::u16string& out) {
     if (needed <= 0) return false;
     std::size_t start = out.size();
     out.resize(start + static_cast<std::size_t>(needed));
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length, reinterpret_cast<wchar_t*>(out.data() + start),
-                        needed);
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), length,
+                        reinterpret_cast<wchar_t*>(out.data() + start), needed);
     return true;
 }
 
@@ -48,16 +48,18 @@ void DecodeLenient(std::string_view bytes, UINT codePage, std::u16string& out) {
 
 // Code pages by the names that documents give their encodings.
 constexpr std::pair<std::string_view, int> kNamedCodePages[] = {
-    {"gbk", 936},          {"gb2312", 936},         {"gb_2312-80", 936},   {"x-gbk", 936},       {"cp936", 936},
-    {"windows-936", 936},  {"euc-cn", 936},         {"gb18030", 936},      {"big5", 950},        {"cp950", 950},
-    {"x-x-big5", 950},     {"big5-hkscs", 950},     {"shift_jis", 932},    {"shift-jis", 932},   {"sjis", 932},
-    {"x-sjis", 932},       {"windows-31j", 932},    {"cp932", 932},        {"euc-jp", 20932},    {"iso-2022-jp", 50220},
-    {"euc-kr", 949},       {"ks_c_5601-1987", 949}, {"cp949", 949},        {"windows-949", 949}, {"iso-8859-1", 1252},
-    {"latin1", 1252},      {"us-ascii", 1252},      {"ascii", 1252},       {"tis-620", 874},     {"windows-874", 874},
-    {"cp874", 874},        {"koi8-r", 20866},       {"koi8-u", 21866},     {"iso-8859-2", 28592}, {"iso-8859-3", 28593},
-    {"iso-8859-4", 28594}, {"iso-8859-5", 28595},   {"iso-8859-6", 28596}, {"iso-8859-7", 28597}, {"iso-8859-8", 28598},
-    {"iso-8859-9", 28599}, {"iso-8859-13", 28603},  {"iso-8859-15", 28605}, {"ibm866", 866},     {"cp866", 866},
-    {"macintosh", 10000},  {"hz-gb-2312", 52936},
+    {"gbk", 936},          {"gb2312", 936},         {"gb_2312-80", 936},    {"x-gbk", 936},
+    {"cp936", 936},        {"windows-936", 936},    {"euc-cn", 936},        {"gb18030", 936},
+    {"big5", 950},         {"cp950", 950},          {"x-x-big5", 950},      {"big5-hkscs", 950},
+    {"shift_jis", 932},    {"shift-jis", 932},      {"sjis", 932},          {"x-sjis", 932},
+    {"windows-31j", 932},  {"cp932", 932},          {"euc-jp", 20932},      {"iso-2022-jp", 50220},
+    {"euc-kr", 949},       {"ks_c_5601-1987", 949}, {"cp949", 949},         {"windows-949", 949},
+    {"iso-8859-1", 1252},  {"latin1", 1252},        {"us-ascii", 1252},     {"ascii", 1252},
+    {"tis-620", 874},      {"windows-874", 874},    {"cp874", 874},         {"koi8-r", 20866},
+    {"koi8-u", 21866},     {"iso-8859-2", 28592},   {"iso-8859-3", 28593},  {"iso-8859-4", 28594},
+    {"iso-8859-5", 28595}, {"iso-8859-6", 28596},   {"iso-8859-7", 28597},  {"iso-8859-8", 28598},
+    {"iso-8859-9", 28599}, {"iso-8859-13", 28603},  {"iso-8859-15", 28605}, {"ibm866", 866},
+    {"cp866", 866},        {"macintosh", 10000},    {"hz-gb-2312", 52936},
 };
 
 int CodePageOfName(const std::string& name) {

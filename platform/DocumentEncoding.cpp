@@ -10,7 +10,8 @@ namespace {
 
 // The value after "name" and optional blanks, '=' and optional quotes; empty when malformed.
 std::string ValueAfter(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n')) ++pos;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        ++pos;
     if (pos >= text.size() || text[pos] != '=') return {};
     ++pos;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
@@ -26,7 +27,8 @@ std::string ValueAfter(std::string_view text, std::size_t pos) {
 
 std::string XmlDeclarationEncoding(std::string_view head) {
     std::size_t start = 0;
-    while (start < head.size() && (head[start] == ' ' || head[start] == '\t' || head[start] == '\r' || head[start] == '\n'))
+    while (start < head.size() &&
+           (head[start] == ' ' || head[start] == '\t' || head[start] == '\r' || head[start] == '\n'))
         ++start;
     if (head.substr(start, 5) != "<?xml") return {};
     std::size_t end = head.find("?>", start);

@@ -110,7 +110,16 @@ private:
 
 // Why a file could not be written. Interrupted: a signal to stop came while the target was being
 // opened or written (a FIFO waiting for its reader, a full pipe).
-enum class FileErrorCause { None, AccessDenied, SharingViolation, BadPath, DiskFull, TooManyOpenFiles, Generic, Interrupted };
+enum class FileErrorCause {
+    None,
+    AccessDenied,
+    SharingViolation,
+    BadPath,
+    DiskFull,
+    TooManyOpenFiles,
+    Generic,
+    Interrupted
+};
 
 // Writes bytes as the whole new content of a file. The bytes go to a new file beside it that
 // replaces the target only once it is completely written and flushed, so a failure leaves an

@@ -151,7 +151,8 @@ std::optional<std::string> FileBehindLink(std::string native) {
 int CreatePartFile(const std::string& folder, std::string& path) {
     std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        path = folder + "/" + std::string(kPartPrefix) + std::to_string(random() % 1000000000) + std::string(kPartSuffix);
+        path =
+            folder + "/" + std::string(kPartPrefix) + std::to_string(random() % 1000000000) + std::string(kPartSuffix);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         // Held until the file is renamed or removed: a cleaner that can take it knows its writer is gone.
         if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
@@ -248,7 +249,8 @@ FileKind KindOfFile(std::u16string_view path) {
 bool IsSameFile(std::u16string_view a, std::u16string_view b) {
     struct stat first, second;
     return !a.empty() && !b.empty() && stat(ToNativePath(a).c_str(), &first) == 0 &&
-           stat(ToNativePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+           stat(ToNativePath(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 void RemoveStalePartFiles(std::u16string_view folder) {
@@ -407,7 +409,6 @@ void ExtractedFile::Close() {
     fd_ = -1;
 }
 
-
 void ReplacementFile::Discard() {
     if (fd_ >= 0) close(std::exchange(fd_, -1));
     if (!temp_.empty()) unlink(temp_.c_str());
@@ -446,7 +447,8 @@ FileErrorCause ReplacementFile::Open(std::u16string_view path) {
 
 FileErrorCause ReplacementFile::WritePiece(std::string_view bytes) {
     if (fd_ < 0) return FileErrorCause::Generic;
-    const bool written = inPlace_ ? WriteAllToStream(fd_, bytes.data(), bytes.size()) : WriteAll(fd_, bytes.data(), bytes.size());
+    const bool written =
+        inPlace_ ? WriteAllToStream(fd_, bytes.data(), bytes.size()) : WriteAll(fd_, bytes.data(), bytes.size());
     return written ? FileErrorCause::None : CauseOf(errno);
 }
 

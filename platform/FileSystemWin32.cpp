@@ -83,8 +83,8 @@ bool DeleteFileForGood(const std::wstring& path, DWORD attributes) {
 // target, which may lie anywhere, is never entered.
 bool RemoveContents(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    FindHandle find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH));
     if (find.get() == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     do {
@@ -93,7 +93,8 @@ bool RemoveContents(const std::wstring& folder) {
         std::wstring child = folder + L"\\" + data.cFileName;
         DWORD attributes = data.dwFileAttributes;
         if (IsFolder(attributes)) {
-            if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(child.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            if (attributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(child.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
             if (!IsLink(attributes) && !RemoveContents(child)) ok = false;
             if (!RemoveDirectoryW(child.c_str())) ok = false;
         } else if (!DeleteFileForGood(child, attributes)) {
@@ -148,7 +149,8 @@ HANDLE CreatePartFile(const std::wstring& folder, std::wstring& path) {
     std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 16; ++attempt) {
         path = folder + L"\\.plainleaf-" + std::to_wstring(random() % 1000000000) + L".part";
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     SetLastError(ERROR_FILE_EXISTS);
@@ -164,14 +166,16 @@ FILETIME FileTimeOf(std::time_t when) {
 // Moves the written file over the target: ReplaceFileW keeps an existing target's attributes and
 // security; a new target, or one that ReplaceFileW cannot take, is moved over with write-through.
 DWORD MoveIntoPlace(const std::wstring& temp, const std::wstring& target, bool hasExisting) {
-    if (hasExisting && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (hasExisting &&
+        ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return ERROR_SUCCESS;
     DWORD replaceError = hasExisting ? GetLastError() : ERROR_SUCCESS;
     // A target that another program holds open stays as it is: that is the error to report.
     if (replaceError == ERROR_SHARING_VIOLATION || replaceError == ERROR_UNABLE_TO_REMOVE_REPLACED ||
         replaceError == ERROR_ACCESS_DENIED)
         return replaceError;
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return ERROR_SUCCESS;
     return GetLastError();
 }
 
@@ -194,8 +198,8 @@ namespace {
 // The volume and file ID of what path names (a link followed), for telling one file by any name.
 std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(std::u16string_view path) {
     if (path.empty()) return std::nullopt;
-    Handle file(CreateFileW(ToWin32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
     return info;
@@ -246,8 +250,9 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase) {
     if (path.empty()) return std::nullopt;
-    Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER fileSize;
     if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &fileSize))
         return std::nullopt;
@@ -272,8 +277,8 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {
     WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileExW((ToWin32Path(path) + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    FindHandle find(FindFirstFileExW((ToWin32Path(path) + L"\\*").c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (find.get() == INVALID_HANDLE_VALUE) return std::nullopt;
     std::vector<FolderEntry> entries;
     do {
@@ -454,7 +459,8 @@ std::u16string GetWorkRoot(std::u16string* failure) {
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
         std::unique_ptr<wchar_t, HLOCAL (*)(HLOCAL)> owned(text, LocalFree);
         std::u16string words = text ? FromWide(text) : u"error " + Utf8ToUtf16(std::to_string(error));
-        while (!words.empty() && (words.back() == u'\n' || words.back() == u'\r' || words.back() == u' ')) words.pop_back();
+        while (!words.empty() && (words.back() == u'\n' || words.back() == u'\r' || words.back() == u' '))
+            words.pop_back();
         if (failure) *failure = std::u16string(what) + u": " + words;
         return std::u16string();
     };

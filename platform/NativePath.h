@@ -41,7 +41,7 @@ public:
     void NoteCreated(std::string_view native);
 
 private:
-    using FolderKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+    using FolderKey = std::pair<std::uint64_t, std::uint64_t>;   // device and inode
     using Names = std::unordered_map<std::string, std::string>;  // folded name -> name
     struct KeyHash {
         std::size_t operator()(const FolderKey& k) const { return std::hash<std::uint64_t>()(k.first * 31 + k.second); }

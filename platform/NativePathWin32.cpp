@@ -89,7 +89,8 @@ bool IsDeviceName(std::u16string_view component) {
     if (base.size() != 4) return false;
     std::u16string_view stem = base.substr(0, 3);
     char16_t number = base[3];
-    bool numbered = (number >= u'1' && number <= u'9') || number == u'\u00B9' || number == u'\u00B2' || number == u'\u00B3';
+    bool numbered =
+        (number >= u'1' && number <= u'9') || number == u'\u00B9' || number == u'\u00B2' || number == u'\u00B3';
     return numbered && (EqualsIgnoringAsciiCase(stem, u"com") || EqualsIgnoringAsciiCase(stem, u"lpt"));
 }
 
@@ -135,7 +136,8 @@ bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {
 bool CanFileSystemHoldName(std::u16string_view component) {
     if (component.empty() || component == u"." || component == u"..") return true;
     for (char16_t c : component)
-        if (c < 0x20 || c == 0x7F || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos) return false;
+        if (c < 0x20 || c == 0x7F || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos)
+            return false;
     if (component.back() == u'.' || component.back() == u' ') return false;
     return !IsDeviceName(component);
 }

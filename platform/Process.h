@@ -10,11 +10,11 @@
 #include <vector>
 
 struct EndedProcess {
-    std::size_t key = 0;     // as given to Start
-    int exitCode = -1;       // the code it exited with; -1 when a signal ended it (on Windows the
-                             // exit code itself, which is the exception's code after a crash)
-    int signal = 0;          // the signal that ended it, else 0 (always 0 on Windows)
-    std::string output;      // what it wrote to standard output and error, in order (the first 64 KiB)
+    std::size_t key = 0;  // as given to Start
+    int exitCode = -1;    // the code it exited with; -1 when a signal ended it (on Windows the
+                          // exit code itself, which is the exception's code after a crash)
+    int signal = 0;       // the signal that ended it, else 0 (always 0 on Windows)
+    std::string output;   // what it wrote to standard output and error, in order (the first 64 KiB)
 };
 
 class ChildProcesses {

@@ -35,8 +35,7 @@ struct ChildProcesses::Children {
 ChildProcesses::ChildProcesses() : children_(std::make_unique<Children>()) {}
 
 ChildProcesses::~ChildProcesses() {
-    while (WaitForOne()) {
-    }
+    while (WaitForOne()) {}
 }
 
 std::size_t ChildProcesses::Running() const { return children_->list.size(); }
@@ -87,7 +86,8 @@ std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* 
             const ssize_t got = read(running[i].outputFd, buffer, sizeof buffer);
             if (got > 0) {
                 std::string& output = running[i].output;
-                output.append(buffer, std::min<std::size_t>(std::size_t(got), kKeptOutput - std::min(kKeptOutput, output.size())));
+                output.append(buffer, std::min<std::size_t>(std::size_t(got),
+                                                            kKeptOutput - std::min(kKeptOutput, output.size())));
             } else if (got == 0 || errno != EINTR) {
                 return children_->Reap(i);  // its end of the pipe is closed: it has ended or is ending
             }
@@ -100,8 +100,7 @@ EndedProcess ChildProcesses::Children::Reap(std::size_t index) {
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     close(child.outputFd);
     int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
     EndedProcess ended;
     ended.key = child.key;
     ended.output = std::move(child.output);

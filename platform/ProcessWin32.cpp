@@ -80,8 +80,7 @@ struct ChildProcesses::Children {
 ChildProcesses::ChildProcesses() : children_(std::make_unique<Children>()) {}
 
 ChildProcesses::~ChildProcesses() {
-    while (WaitForOne()) {
-    }
+    while (WaitForOne()) {}
 }
 
 std::size_t ChildProcesses::Running() const { return children_->list.size(); }
@@ -105,8 +104,8 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
     PROCESS_INFORMATION info{};
     const std::wstring program = Wide(args[0]);
     std::wstring line = CommandLineOf(args);
-    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                        nullptr, nullptr, &startup, &info);
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &info);
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);

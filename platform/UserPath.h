@@ -24,9 +24,9 @@ std::string FolderOfUserPath(const std::string& path);
 bool IsFolderPath(const std::string& path);
 
 // The files below folder whose names end in ".epub" in any letter case, as paths relative to
-// folder (joined with the system's separator), sorted. Symbolic links are followed only where they lead to something inside folder;
-// each folder and each book is taken once, however many links lead to it, so a loop of links
-// ends. Names of other files cost nothing but their listing.
+// folder (joined with the system's separator), sorted. Symbolic links are followed only where they lead to something
+// inside folder; each folder and each book is taken once, however many links lead to it, so a loop of links ends. Names
+// of other files cost nothing but their listing.
 std::vector<std::string> FindBooksInFolder(const std::string& folder);
 
 // Makes the folder and every missing folder above it; true when it exists afterwards.

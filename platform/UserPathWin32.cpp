@@ -43,14 +43,16 @@ struct Destination {
 
 std::optional<Destination> Follow(const std::wstring& path) {
     // Backup semantics: folders open too; no access asked beyond the attributes.
-    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<Destination> found;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(handle, &info)) {
         std::wstring final(MAX_PATH, L'\0');
-        DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
+        DWORD length =
+            GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
         if (length >= final.size()) {
             final.resize(length + 1);
             length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), VOLUME_NAME_DOS);
@@ -104,7 +106,9 @@ std::string FolderOfUserPath(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-bool IsFolderPath(const std::string& path) { return !path.empty() && IsFolder(GetFileAttributesW(SystemPath(path).c_str())); }
+bool IsFolderPath(const std::string& path) {
+    return !path.empty() && IsFolder(GetFileAttributesW(SystemPath(path).c_str()));
+}
 
 std::vector<std::string> FindBooksInFolder(const std::string& folder) {
     std::vector<std::string> books;

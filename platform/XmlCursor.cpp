@@ -50,7 +50,8 @@ std::u16string NamespaceOf(pugi::xml_node element) {
     std::size_t colon = name.find(':');
     std::string declaration = colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
     for (pugi::xml_node node = element; node.type() == pugi::node_element; node = node.parent())
-        if (pugi::xml_attribute a = node.attribute(declaration.c_str())) return DecodeReferences(Utf8ToUtf16(a.value()));
+        if (pugi::xml_attribute a = node.attribute(declaration.c_str()))
+            return DecodeReferences(Utf8ToUtf16(a.value()));
     return {};
 }
 
@@ -74,7 +75,8 @@ bool XmlCursor::FindElement(std::u16string_view name) {
     Document& d = *document_;
     if (!d.loaded) return false;
     std::string wanted = Utf16ToUtf8(name);
-    return FindChildWhere(d.Root(), d.current, d.child, [&wanted](pugi::xml_node node) { return wanted == node.name(); });
+    return FindChildWhere(d.Root(), d.current, d.child,
+                          [&wanted](pugi::xml_node node) { return wanted == node.name(); });
 }
 
 bool XmlCursor::FindElementInNamespace(std::u16string_view name, std::u16string_view namespaceUri) {

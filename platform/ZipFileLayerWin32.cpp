@@ -33,12 +33,15 @@ uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
 
 ZPOS64_T Tell(voidpf, voidpf stream) {
     LARGE_INTEGER zero{}, position;
-    if (!SetFilePointerEx(static_cast<Stream*>(stream)->file, zero, &position, FILE_CURRENT)) return static_cast<ZPOS64_T>(-1);
+    if (!SetFilePointerEx(static_cast<Stream*>(stream)->file, zero, &position, FILE_CURRENT))
+        return static_cast<ZPOS64_T>(-1);
     return static_cast<ZPOS64_T>(position.QuadPart);
 }
 
 long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    DWORD method = origin == ZLIB_FILEFUNC_SEEK_CUR ? FILE_CURRENT : origin == ZLIB_FILEFUNC_SEEK_END ? FILE_END : FILE_BEGIN;
+    DWORD method = origin == ZLIB_FILEFUNC_SEEK_CUR   ? FILE_CURRENT
+                   : origin == ZLIB_FILEFUNC_SEEK_END ? FILE_END
+                                                      : FILE_BEGIN;
     LARGE_INTEGER distance;
     distance.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(static_cast<Stream*>(stream)->file, distance, nullptr, method) ? 0 : -1;

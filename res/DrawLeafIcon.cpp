@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* output = argv[argc - 1];
-    const bool written = ico ? WriteFile(output, IconFile()) : DrawLeaf(kSide).save(QString::fromLocal8Bit(output), "PNG");
+    const bool written =
+        ico ? WriteFile(output, IconFile()) : DrawLeaf(kSide).save(QString::fromLocal8Bit(output), "PNG");
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", output);
         return 1;

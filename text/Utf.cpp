@@ -89,7 +89,8 @@ std::size_t DecodeBlock(std::string_view bytes, std::size_t& i, char16_t (&block
         // Runs of well-formed three-byte sequences (CJK text).
         while (n - i >= 3 && to <= last && (from[i] & 0xF0) == 0xE0 && (from[i + 1] & 0xC0) == 0x80 &&
                (from[i + 2] & 0xC0) == 0x80) {
-            char16_t unit = static_cast<char16_t>(((from[i] & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
+            char16_t unit =
+                static_cast<char16_t>(((from[i] & 0x0F) << 12) | ((from[i + 1] & 0x3F) << 6) | (from[i + 2] & 0x3F));
             if (unit < 0x800 || IsSurrogate(unit)) break;
             *to++ = unit;
             i += 3;
@@ -256,4 +257,3 @@ std::u16string Utf16BytesToUnits(std::string_view bytes, ByteOrder order, OddFin
     AppendUtf16Bytes(out, bytes, order, odd);
     return out;
 }
-

@@ -2,6 +2,4 @@
 
 #include <shellapi.h>
 
-DialogServices SystemDialogServices() {
-    return {MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ShellExecuteW};
-}
+DialogServices SystemDialogServices() { return {MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ShellExecuteW}; }

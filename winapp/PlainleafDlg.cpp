@@ -67,10 +67,8 @@ BOOL CPlainleafDlg::OnCommand(WORD id, WORD notification) {
 }
 
 void CPlainleafDlg::OnCancel() {
-    if (m_modal)
-        EndDialog(m_hWnd, IDCANCEL);
-    else
-        DestroyWindow(m_hWnd);
+    if (m_modal) EndDialog(m_hWnd, IDCANCEL);
+    else DestroyWindow(m_hWnd);
 }
 
 namespace {

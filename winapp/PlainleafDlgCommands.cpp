@@ -85,7 +85,8 @@ void CPlainleafDlg::OnOK() {
     ConvertRequest request;
     request.source = m_strEpubPath;
     request.target = m_strTxtPath;
-    request.mode = GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
+    request.mode =
+        GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
     request.withChapterTitles = IsDlgButtonChecked(m_hWnd, IDC_CHAPTER_TITLES) == BST_CHECKED;
     request.withBookInfo = IsDlgButtonChecked(m_hWnd, IDC_BOOK_INFO) == BST_CHECKED;
     Win32DialogShell shell(m_hWnd, m_services);

@@ -77,11 +77,16 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << kWrongEpub;
-        QTest::newRow("missing source") << "/no/such/book.epub" << "out.txt" << kWrongEpub;
-        QTest::newRow("newline in source") << "a\nb.epub" << "out.txt" << kWrongEpub;
-        QTest::newRow("empty target") << "BOOK" << "" << kNoTarget;
-        QTest::newRow("folder as source passes its check") << "FOLDER" << "" << kNoTarget;
+        QTest::newRow("both empty") << ""
+                                    << "" << kWrongEpub;
+        QTest::newRow("missing source") << "/no/such/book.epub"
+                                        << "out.txt" << kWrongEpub;
+        QTest::newRow("newline in source") << "a\nb.epub"
+                                           << "out.txt" << kWrongEpub;
+        QTest::newRow("empty target") << "BOOK"
+                                      << "" << kNoTarget;
+        QTest::newRow("folder as source passes its check") << "FOLDER"
+                                                           << "" << kNoTarget;
     }
     void badPathsGiveTheFirstFailingCheckOnly() {
         QFETCH(QString, source);
@@ -214,9 +219,12 @@ private slots:
     void unwritableTargetGivesTheFileErrorBoxAndTheDialogCarriesOn_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "MISSING" << "%1 包含错误的路径。";
-        QTest::newRow("read-only file") << "READONLY" << "对 %1 的访问被拒绝。";
-        QTest::newRow("a folder") << "FOLDER" << "对 %1 的访问被拒绝。";
+        QTest::newRow("missing folder") << "MISSING"
+                                        << "%1 包含错误的路径。";
+        QTest::newRow("read-only file") << "READONLY"
+                                        << "对 %1 的访问被拒绝。";
+        QTest::newRow("a folder") << "FOLDER"
+                                  << "对 %1 的访问被拒绝。";
     }
     void unwritableTargetGivesTheFileErrorBoxAndTheDialogCarriesOn() {
         QFETCH(QString, target);

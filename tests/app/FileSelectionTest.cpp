@@ -32,15 +32,24 @@ private slots:
     void targetPathReplacesAnEpubEndingOnly_data() {
         QTest::addColumn<QString>("epub");
         QTest::addColumn<QString>("target");
-        QTest::newRow("plain") << "D:\\Books\\Novel.epub" << "D:\\Books\\Novel.txt";
-        QTest::newRow("upper case") << "D:\\Books\\Novel.EPUB" << "D:\\Books\\Novel.txt";
-        QTest::newRow("mixed case") << "/books/r/Novel.ePuB" << "/books/r/Novel.txt";
-        QTest::newRow("other ending") << "D:\\Books\\Novel.zip" << "D:\\Books\\Novel.zip.txt";
-        QTest::newRow("only the ending") << ".epub" << ".txt";
-        QTest::newRow("shorter than the ending") << "pub" << "pub.txt";
-        QTest::newRow("CJK name") << "/书库/红楼梦.epub" << "/书库/红楼梦.txt";
-        QTest::newRow("ending not at the end") << "/a.epub/b" << "/a.epub/b.txt";
-        QTest::newRow("full-width letters are not ASCII") << "/a.ＥＰＵＢ" << "/a.ＥＰＵＢ.txt";
+        QTest::newRow("plain") << "D:\\Books\\Novel.epub"
+                               << "D:\\Books\\Novel.txt";
+        QTest::newRow("upper case") << "D:\\Books\\Novel.EPUB"
+                                    << "D:\\Books\\Novel.txt";
+        QTest::newRow("mixed case") << "/books/r/Novel.ePuB"
+                                    << "/books/r/Novel.txt";
+        QTest::newRow("other ending") << "D:\\Books\\Novel.zip"
+                                      << "D:\\Books\\Novel.zip.txt";
+        QTest::newRow("only the ending") << ".epub"
+                                         << ".txt";
+        QTest::newRow("shorter than the ending") << "pub"
+                                                 << "pub.txt";
+        QTest::newRow("CJK name") << "/书库/红楼梦.epub"
+                                  << "/书库/红楼梦.txt";
+        QTest::newRow("ending not at the end") << "/a.epub/b"
+                                               << "/a.epub/b.txt";
+        QTest::newRow("full-width letters are not ASCII") << "/a.ＥＰＵＢ"
+                                                          << "/a.ＥＰＵＢ.txt";
     }
     void targetPathReplacesAnEpubEndingOnly() {
         QFETCH(QString, epub);

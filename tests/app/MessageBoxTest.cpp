@@ -46,8 +46,8 @@ private slots:
         QTest::newRow("OK, no icon") << MB_OK << QStringList{"确定"} << "确定" << int(QMessageBox::NoIcon);
         QTest::newRow("OK, error") << (MB_OK | MB_ICONERROR) << QStringList{"确定"} << "确定"
                                    << int(QMessageBox::Critical);
-        QTest::newRow("Yes/No, question") << (MB_YESNO | MB_ICONQUESTION) << QStringList{"否(&N)", "是(&Y)"}
-                                          << "是(&Y)" << int(QMessageBox::Question);
+        QTest::newRow("Yes/No, question") << (MB_YESNO | MB_ICONQUESTION) << QStringList{"否(&N)", "是(&Y)"} << "是(&Y)"
+                                          << int(QMessageBox::Question);
     }
     void styleGivesButtonsIconAndDefault() {
         QFETCH(unsigned, style);

@@ -19,14 +19,8 @@ std::optional<QString> ScriptedDlg::RunFileDialog(const FileDialogSetup& setup) 
     return fileDialogAnswer;
 }
 
-void ScriptedDlg::Type(int editId, const QString& text) {
-    qobject_cast<QLineEdit*>(GetDlgItem(editId))->setText(text);
-}
+void ScriptedDlg::Type(int editId, const QString& text) { qobject_cast<QLineEdit*>(GetDlgItem(editId))->setText(text); }
 
-QString ScriptedDlg::EditText(int editId) const {
-    return qobject_cast<QLineEdit*>(GetDlgItem(editId))->text();
-}
+QString ScriptedDlg::EditText(int editId) const { return qobject_cast<QLineEdit*>(GetDlgItem(editId))->text(); }
 
-void ScriptedDlg::ClickButton(int id) {
-    qobject_cast<QAbstractButton*>(GetDlgItem(id))->click();
-}
+void ScriptedDlg::ClickButton(int id) { qobject_cast<QAbstractButton*>(GetDlgItem(id))->click(); }

@@ -30,8 +30,8 @@ public:
     void ClickButton(int id);
 
     std::vector<ShownBox> boxes;
-    std::deque<int> answers;                  // given to the boxes in turn; IDOK when none is left
-    std::function<void()> whileBoxIsShown;    // runs while each box is "on screen"
+    std::deque<int> answers;                // given to the boxes in turn; IDOK when none is left
+    std::function<void()> whileBoxIsShown;  // runs while each box is "on screen"
     std::vector<FileDialogSetup> fileDialogs;
     std::optional<QString> fileDialogAnswer;  // nothing: the user cancels
     std::vector<QString> opened;

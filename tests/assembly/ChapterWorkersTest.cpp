@@ -79,8 +79,7 @@ TEST(ChapterWorkersTest, KeepsTheBytesInWorkWithinTheirBound) {
             sizes.size(), 4,
             [&](std::size_t i) {
                 std::size_t now = ++running;
-                for (std::size_t seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {
-                }
+                for (std::size_t seen = mostAtOnce; now > seen && !mostAtOnce.compare_exchange_weak(seen, now);) {}
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
                 --running;
                 return Text(i);

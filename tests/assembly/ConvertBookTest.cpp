@@ -73,7 +73,8 @@ TEST_F(ConvertBookTest, WritesTheBlocksAndChaptersByteForByte) {
 std::vector<ZipMember> BookWithLateFiles() {
     auto members = Book("<dc:title>T</dc:title>", "<item id='c1' href='c1.xhtml'/><item id='c2' href='c2.xhtml'/>",
                         "c1 c2", {{"c1.xhtml", "old one"}, {"c2.xhtml", "two"}});
-    members.erase(std::find_if(members.begin(), members.end(), [](const ZipMember& m) { return m.name == "OEBPS/toc.ncx"; }));
+    members.erase(
+        std::find_if(members.begin(), members.end(), [](const ZipMember& m) { return m.name == "OEBPS/toc.ncx"; }));
     // Unpacking this takes long enough for the chapters before it to be converted meanwhile.
     members.push_back({"OEBPS/filler.bin", std::string(4 << 20, 'x'), 0});
     members.push_back({"oebps/C1.xhtml", "new one"});
@@ -83,7 +84,8 @@ std::vector<ZipMember> BookWithLateFiles() {
 
 TEST_F(ConvertBookTest, ReadsEveryFileAsTheWholeArchiveLeavesIt) {
     for (int round = 0; round < 5; ++round) {
-        ASSERT_EQ(Convert(BookWithLateFiles(), true, true), u"书名：T\r\n\r\n\r\nNav\r\n\r\nnew one\r\n\r\ntwo\r\n\r\n");
+        ASSERT_EQ(Convert(BookWithLateFiles(), true, true),
+                  u"书名：T\r\n\r\n\r\nNav\r\n\r\nnew one\r\n\r\ntwo\r\n\r\n");
         ASSERT_EQ(Convert(BookWithLateFiles(), false, false), u"new one\r\n\r\ntwo\r\n\r\n");
     }
 }
@@ -116,8 +118,9 @@ TEST_F(ConvertBookTest, WalksTheSpineThroughTheManifest) {
          "e f a", u"\r\n\r\n\r\n\r\nA\r\n\r\n"},
     };
     for (const Case& c : cases) {
-        auto members = Book("", c.manifest, c.spine,
-                            {{"a.x", "A"}, {"b.x", "B"}, {"c.x", "C"}, {"a b.x", "AB"}, {"章.x", "章节"}, {"sub/s.x", "S"}});
+        auto members =
+            Book("", c.manifest, c.spine,
+                 {{"a.x", "A"}, {"b.x", "B"}, {"c.x", "C"}, {"a b.x", "AB"}, {"章.x", "章节"}, {"sub/s.x", "S"}});
         EXPECT_EQ(Convert(members), c.text) << c.what;
     }
 }
@@ -170,30 +173,37 @@ TEST_F(ConvertBookTest, TakesBinarySpineItemsThroughTheirFallbacks) {
          "<item id='q' href='p.png' media-type='image/jpeg' fallback='t'/>"
          "<item id='t' href='t.x' media-type=' Application/XHTML+XML; charset=utf-8'/>",
          "p", u"T\r\n\r\n"},
-        {"chain that loops", "<item id='p' href='p.png' media-type='image/png' fallback='q'/>"
-                             "<item id='q' href='p.png' media-type='image/gif' fallback='p'/><item id='a' href='a.x'/>",
+        {"chain that loops",
+         "<item id='p' href='p.png' media-type='image/png' fallback='q'/>"
+         "<item id='q' href='p.png' media-type='image/gif' fallback='p'/><item id='a' href='a.x'/>",
          "p a", u"\r\n\r\nA\r\n\r\n"},
-        {"chain to an unknown id", "<item id='p' href='p.png' media-type='image/png' fallback='zz'/><item id='a' href='a.x'/>",
-         "p a", u"\r\n\r\nA\r\n\r\n"},
-        {"chain longer than any book needs", longChain + "<item id='a' href='a.x'/>", "l0 a",
+        {"chain to an unknown id",
+         "<item id='p' href='p.png' media-type='image/png' fallback='zz'/><item id='a' href='a.x'/>", "p a",
          u"\r\n\r\nA\r\n\r\n"},
-        {"font whose bytes look like text", "<item id='f' href='t.x' media-type='application/vnd.ms-opentype'/>"
-                                            "<item id='a' href='a.x'/>",
+        {"chain longer than any book needs", longChain + "<item id='a' href='a.x'/>", "l0 a", u"\r\n\r\nA\r\n\r\n"},
+        {"font whose bytes look like text",
+         "<item id='f' href='t.x' media-type='application/vnd.ms-opentype'/>"
+         "<item id='a' href='a.x'/>",
          "f a", u"\r\n\r\nA\r\n\r\n"},
         {"picture bytes without a media type", "<item id='p' href='p.png'/><item id='a' href='a.x'/>", "p a",
          u"\r\n\r\nA\r\n\r\n"},
-        {"JPEG, PDF and font bytes under another type", "<item id='j' href='j.jpg' media-type='application/x-foo'/>"
-                                                        "<item id='d' href='d.pdf' media-type='application/pdf'/>"
-                                                        "<item id='w' href='w.woff' media-type='font/woff'/>"
-                                                        "<item id='a' href='a.x'/>",
+        {"JPEG, PDF and font bytes under another type",
+         "<item id='j' href='j.jpg' media-type='application/x-foo'/>"
+         "<item id='d' href='d.pdf' media-type='application/pdf'/>"
+         "<item id='w' href='w.woff' media-type='font/woff'/>"
+         "<item id='a' href='a.x'/>",
          "j d w a", u"\r\n\r\n\r\n\r\n\r\n\r\nA\r\n\r\n"},
         {"other type with text bytes is read", "<item id='o' href='t.x' media-type='application/x-foo'/>", "o",
          u"T\r\n\r\n"},
     };
     for (const Case& c : cases) {
         auto members = Book("", c.manifest, c.spine,
-                            {{"a.x", "A"}, {"t.x", "T"}, {"p.png", png}, {"j.jpg", "\xFF\xD8\xFF\xE0 JFIF"},
-                             {"d.pdf", "%PDF-1.4 text-like"}, {"w.woff", "wOFF\0\1\0\0"}});
+                            {{"a.x", "A"},
+                             {"t.x", "T"},
+                             {"p.png", png},
+                             {"j.jpg", "\xFF\xD8\xFF\xE0 JFIF"},
+                             {"d.pdf", "%PDF-1.4 text-like"},
+                             {"w.woff", "wOFF\0\1\0\0"}});
         EXPECT_EQ(Convert(members), c.text) << c.what;
     }
 }
@@ -211,8 +221,8 @@ TEST_F(ConvertBookTest, FailsWhenNoChapterGivesText) {
         {"chapters all white space",
          Book("<dc:title>T</dc:title>", "<item id='a' href='a.x'/><item id='b' href='b.x'/>", "a b",
               {{"a.x", "<p> \t\r\n</p>"}, {"b.x", "<p>\xE3\x80\x80\xC2\xA0</p>"}})},
-        {"pictures only", Book("<dc:title>T</dc:title>", "<item id='p' href='p.png' media-type='image/png'/>", "p",
-                               {{"p.png", png}})},
+        {"pictures only",
+         Book("<dc:title>T</dc:title>", "<item id='p' href='p.png' media-type='image/png'/>", "p", {{"p.png", png}})},
         {"chapters missing", Book("<dc:title>T</dc:title>", "<item id='a' href='gone.x'/>", "a", {})},
     };
     for (const Case& c : cases) {
@@ -231,8 +241,8 @@ TEST_F(ConvertBookTest, FailsWhenNoChapterGivesText) {
 // A book with the given navigation document and no NCX.
 std::vector<ZipMember> NavOnlyBook(const std::string& properties, const std::string& nav) {
     auto members = Book("<dc:title>Book &amp; Title</dc:title><dc:creator>Author</dc:creator>",
-                        "<item id='n' href='nav.xhtml' properties='" + properties + "'/><item id='a' href='a.x'/>",
-                        "a", {{"nav.xhtml", nav}, {"a.x", "A"}});
+                        "<item id='n' href='nav.xhtml' properties='" + properties + "'/><item id='a' href='a.x'/>", "a",
+                        {{"nav.xhtml", nav}, {"a.x", "A"}});
     std::erase_if(members, [](const ZipMember& m) { return m.name.ends_with(".ncx"); });
     return members;
 }
@@ -262,16 +272,17 @@ TEST_F(ConvertBookTest, ListsChapterTitlesOfANavigationDocument) {
         << "a navigation document that is not well-formed gives the empty block";
 
     auto both = NavOnlyBook("nav", firstNav);
-    both.push_back({"OEBPS/toc.ncx", "<ncx><navMap><navPoint><navLabel><text>From NCX</text></navLabel></navPoint>"
-                                     "</navMap></ncx>"});
+    both.push_back({"OEBPS/toc.ncx",
+                    "<ncx><navMap><navPoint><navLabel><text>From NCX</text></navLabel></navPoint>"
+                    "</navMap></ncx>"});
     EXPECT_EQ(Convert(both, false, true), u"From NCX\r\n\r\nA\r\n\r\n") << "the NCX wins";
 }
 
 TEST_F(ConvertBookTest, ReadsAHugeNavigationDocumentInOnePass) {
     std::string items;
     for (int i = 0; i < 100000; ++i) items += "<li><a href='a.x'>C" + std::to_string(i) + "</a></li>";
-    std::u16string text = Convert(NavOnlyBook("nav", NavDocument("<nav epub:type='toc'><ol>" + items + "</ol></nav>")),
-                                  false, true);
+    std::u16string text =
+        Convert(NavOnlyBook("nav", NavDocument("<nav epub:type='toc'><ol>" + items + "</ol></nav>")), false, true);
     EXPECT_EQ(std::count(text.begin(), text.end(), u'\n'), 2 + 100000 + 1 + 2);
     EXPECT_NE(text.find(u"\r\nC99999\r\n\r\nA"), std::u16string::npos);
 }
@@ -313,7 +324,8 @@ TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
                     }
                 }
                 std::size_t found = text.find(chapter + u"\r\n\r\n", at);
-                ASSERT_NE(found, std::u16string::npos) << name << ": chapter " << U8(path) << " is missing or out of order";
+                ASSERT_NE(found, std::u16string::npos)
+                    << name << ": chapter " << U8(path) << " is missing or out of order";
                 at = found + chapter.size();
             }
             if (!sourceHasReplacement) {

@@ -36,7 +36,8 @@ std::vector<std::pair<std::string, std::string>> Chapters(int count) {
     std::vector<std::pair<std::string, std::string>> chapters;
     for (int i = 0; i < count; ++i) {
         std::string body = "<h2>第" + std::to_string(i) + "章</h2>";
-        for (int p = 0; p < (i * 37) % 50 + 1; ++p) body += "<p>段落 " + std::to_string(p) + " &amp; more&nbsp;text</p>";
+        for (int p = 0; p < (i * 37) % 50 + 1; ++p)
+            body += "<p>段落 " + std::to_string(p) + " &amp; more&nbsp;text</p>";
         chapters.push_back({"c" + std::to_string(i) + ".xhtml", body});
     }
     return chapters;
@@ -142,7 +143,8 @@ BookFileResult ConvertWithSizeLimit(const std::string& book, const std::string& 
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFEXITED(status)) return {BookFileOutcome::FileError, FileErrorCause::Generic};
-    return {static_cast<BookFileOutcome>(WEXITSTATUS(status) / 16), static_cast<FileErrorCause>(WEXITSTATUS(status) % 16)};
+    return {static_cast<BookFileOutcome>(WEXITSTATUS(status) / 16),
+            static_cast<FileErrorCause>(WEXITSTATUS(status) % 16)};
 }
 
 TEST_F(ConvertBookToFileTest, AFullDiskHalfWayKeepsTheOldFileAndRemovesTheNewOne) {

@@ -28,13 +28,16 @@ ArchiveItem Member(std::int32_t index, std::u16string name, std::uint64_t size =
 }
 
 // A wait that is still waiting a while after it began.
-bool StillWaiting(std::future<bool>& wait) { return wait.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout; }
+bool StillWaiting(std::future<bool>& wait) {
+    return wait.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+}
 
 TEST(ExtractionProgress, TakesAFileAsFinalOnlyOnceItsLastWriterIsDone) {
     ExtractionProgress progress;
     const std::u16string folder = u"/scratch/Novel";
-    progress.Started(folder, {Member(0, u"mimetype"), Member(1, u"OEBPS/content.opf"), Member(2, u"OEBPS/a.xhtml", 10'000),
-                              Member(3, u"oebps/A.XHTML", 20'000), Member(4, u"OEBPS/b.xhtml/inner")});
+    progress.Started(folder,
+                     {Member(0, u"mimetype"), Member(1, u"OEBPS/content.opf"), Member(2, u"OEBPS/a.xhtml", 10'000),
+                      Member(3, u"oebps/A.XHTML", 20'000), Member(4, u"OEBPS/b.xhtml/inner")});
     EXPECT_EQ(progress.WaitUntilStarted(), folder);
     EXPECT_EQ(progress.MemberSize(folder + u"/OEBPS/a.xhtml"), 20'000u);
     progress.Progressed(3);

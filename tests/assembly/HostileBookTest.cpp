@@ -35,8 +35,8 @@ std::vector<ZipMember> RepeatedChapter(std::size_t chapterUnits, int times) {
     for (int i = 0; i < times; ++i) spine += "<itemref idref='c'/>";
     return {{"mimetype", "application/epub+zip", 0},
             {"META-INF/container.xml", ContainerXml()},
-            {"OEBPS/content.opf",
-             "<package><metadata/><manifest><item id='c' href='c.xhtml'/></manifest><spine>" + spine + "</spine></package>"},
+            {"OEBPS/content.opf", "<package><metadata/><manifest><item id='c' href='c.xhtml'/></manifest><spine>" +
+                                      spine + "</spine></package>"},
             {"OEBPS/c.xhtml", "<html><body>" + std::string(chapterUnits, 'x') + "</body></html>"}};
 }
 
@@ -77,7 +77,8 @@ TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
         std::snprintf(upper, sizeof upper, "C%04d.X", i);
         std::string id = "i" + std::to_string(i);
         // Even chapters are named in upper case, odd ones name a file that is not there.
-        manifest += "<item id='" + id + "' href='" + (i % 2 ? "missing-" + std::string(file) : std::string(upper)) + "'/>";
+        manifest +=
+            "<item id='" + id + "' href='" + (i % 2 ? "missing-" + std::string(file) : std::string(upper)) + "'/>";
         spine += "<itemref idref='" + id + "'/>";
         members.push_back({"OEBPS/" + std::string(file), "T" + std::to_string(i)});
         if (i % 2 == 0 && i != 2) expected += U16("T" + std::to_string(i));
@@ -123,8 +124,7 @@ TEST_F(HostileBookTest, ABookThatExhaustsTheMemoryIsTheOrdinaryFailure) {
         try {
             EpubBook book(U16(temp / "Book.epub"));
             code = ConvertBook(book, false, false).empty() ? 0 : 1;
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(code);
     }
     int status = 0;

@@ -26,24 +26,49 @@ TEST(ReadPackageDocument, ReadsWhatStandsWhereTheSearchesLook) {
                  "<dc:description>D</dc:description></metadata><spine><itemref idref='a'/><itemref/>"
                  "<itemref idref=''/><x><itemref idref='deep'/></x><itemref idref='b'/></spine>"
                  "<manifest><item id='a' href='a.xhtml'/><item id='b'/><item href='c.xhtml'/></manifest></package>",
-         {u" T & U\n", u"A", u"P", u"D"}, {u"a", u"b"}, {u"a", u"b", u""}, {u"a.xhtml", u"", u"c.xhtml"}},
-        {"creator before title", kOpen + "<metadata><dc:creator>A</dc:creator><dc:title>T</dc:title></metadata></package>",
-         {u"T", u"", u"", u""}, {}, {}, {}},
+         {u" T & U\n", u"A", u"P", u"D"},
+         {u"a", u"b"},
+         {u"a", u"b", u""},
+         {u"a.xhtml", u"", u"c.xhtml"}},
+        {"creator before title",
+         kOpen + "<metadata><dc:creator>A</dc:creator><dc:title>T</dc:title></metadata></package>",
+         {u"T", u"", u"", u""},
+         {},
+         {},
+         {}},
         {"description before publisher",
          kOpen + "<metadata><dc:title>T</dc:title><dc:creator>A</dc:creator><dc:description>D</dc:description>"
                  "<dc:publisher>P</dc:publisher></metadata></package>",
-         {u"T", u"A", u"P", u""}, {}, {}, {}},
+         {u"T", u"A", u"P", u""},
+         {},
+         {},
+         {}},
         {"first of two creators",
-         kOpen + "<metadata><dc:title>T</dc:title><dc:creator>A1</dc:creator><dc:creator>A2</dc:creator></metadata></package>",
-         {u"T", u"A1", u"", u""}, {}, {}, {}},
+         kOpen + "<metadata><dc:title>T</dc:title><dc:creator>A1</dc:creator><dc:creator>A2</dc:creator></metadata></"
+                 "package>",
+         {u"T", u"A1", u"", u""},
+         {},
+         {},
+         {}},
         {"title with a child or empty",
-         kOpen + "<metadata><dc:title>T<b>x</b></dc:title><dc:creator/></metadata></package>", {u"", u"", u"", u""}, {}, {}, {}},
-        {"wrapped metadata", kOpen + "<metadata><meta><dc:title>T</dc:title></meta></metadata></package>",
-         {u"", u"", u"", u""}, {}, {}, {}},
+         kOpen + "<metadata><dc:title>T<b>x</b></dc:title><dc:creator/></metadata></package>",
+         {u"", u"", u"", u""},
+         {},
+         {},
+         {}},
+        {"wrapped metadata",
+         kOpen + "<metadata><meta><dc:title>T</dc:title></meta></metadata></package>",
+         {u"", u"", u"", u""},
+         {},
+         {},
+         {}},
         {"prefixed sections",
          "<opf:package xmlns:opf='x'><opf:spine><opf:itemref idref='a'/></opf:spine><opf:manifest>"
          "<opf:item id='a' href='a.xhtml'/></opf:manifest></opf:package>",
-         {u"", u"", u"", u""}, {}, {}, {}},
+         {u"", u"", u"", u""},
+         {},
+         {},
+         {}},
         {"package namespace under a prefix, Dublin Core by prefix and as default namespace",
          "<opf:package xmlns:opf='http://www.idpf.org/2007/opf' xmlns:d='http://purl.org/dc/elements/1.1/'>"
          "<opf:metadata><d:title>T</d:title><creator xmlns='http://purl.org/dc/elements/1.1/'>A</creator>"
@@ -51,19 +76,38 @@ TEST(ReadPackageDocument, ReadsWhatStandsWhereTheSearchesLook) {
          "<opf:spine><opf:itemref idref='a'/><itemref idref='b'/></opf:spine>"
          "<opf:manifest><opf:item id='a' href='a.xhtml'/><o:item xmlns:o='urn:other' id='x' href='x'/></opf:manifest>"
          "</opf:package>",
-         {u"T", u"A", u"", u"D"}, {u"a", u"b"}, {u"a"}, {u"a.xhtml"}},
+         {u"T", u"A", u"", u"D"},
+         {u"a", u"b"},
+         {u"a"},
+         {u"a.xhtml"}},
         {"the first metadata element, prefixed or not",
          "<package xmlns:opf='http://www.idpf.org/2007/opf' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-         "<opf:metadata><dc:title>first</dc:title></opf:metadata><metadata><dc:title>second</dc:title></metadata></package>",
-         {u"first", u"", u"", u""}, {}, {}, {}},
+         "<opf:metadata><dc:title>first</dc:title></opf:metadata><metadata><dc:title>second</dc:title></metadata></"
+         "package>",
+         {u"first", u"", u"", u""},
+         {},
+         {},
+         {}},
         {"default namespace that is not the package's, read by name as before",
-         "<package xmlns='urn:other' xmlns:dc='urn:other-dc'><metadata><dc:title>T</dc:title><title>U</title></metadata>"
+         "<package xmlns='urn:other' "
+         "xmlns:dc='urn:other-dc'><metadata><dc:title>T</dc:title><title>U</title></metadata>"
          "<spine><itemref idref='a'/></spine></package>",
-         {u"T", u"", u"", u""}, {u"a"}, {}, {}},
+         {u"T", u"", u"", u""},
+         {u"a"},
+         {},
+         {}},
         {"any root, sections in any order",
          "<book><manifest><item id='a' href='a.xhtml'/></manifest><spine><itemref idref='a'/></spine></book>",
-         {u"", u"", u"", u""}, {u"a"}, {u"a"}, {u"a.xhtml"}},
-        {"not well-formed", kOpen + "<metadata><dc:title>T</dc:title></metadata><spine>", {u"", u"", u"", u""}, {}, {}, {}},
+         {u"", u"", u"", u""},
+         {u"a"},
+         {u"a"},
+         {u"a.xhtml"}},
+        {"not well-formed",
+         kOpen + "<metadata><dc:title>T</dc:title></metadata><spine>",
+         {u"", u"", u"", u""},
+         {},
+         {},
+         {}},
     };
     TempFolder temp;
     for (const PackageCase& c : cases) {
@@ -72,7 +116,8 @@ TEST(ReadPackageDocument, ReadsWhatStandsWhereTheSearchesLook) {
         book.packagePath = U16(temp / "content.opf");
         XmlCursor cursor;
         ReadPackageDocument(book, cursor);
-        EXPECT_EQ((std::vector<std::u16string>{book.title, book.creator, book.publisher, book.description}), c.fields) << c.what;
+        EXPECT_EQ((std::vector<std::u16string>{book.title, book.creator, book.publisher, book.description}), c.fields)
+            << c.what;
         EXPECT_EQ(book.spineIdrefs, c.spine) << c.what;
         EXPECT_EQ(book.manifestIds, c.ids) << c.what;
         EXPECT_EQ(book.manifestHrefs, c.hrefs) << c.what;
@@ -110,8 +155,8 @@ TEST(AppendNavigationTitles, ListsTitleAuthorAndTopLevelLabels) {
          "<ncx:navMap><ncx:navPoint><ncx:navLabel><ncx:text>1</ncx:text></ncx:navLabel></ncx:navPoint>" +
              point("2") + "</ncx:navMap></ncx:ncx>",
          u"T\r\n1\r\n2\r\n\r\n"},
-        {"NCX prefix bound elsewhere",
-         "<n:ncx xmlns:n='urn:other'><n:docTitle><n:text>T</n:text></n:docTitle></n:ncx>", u"\r\n"},
+        {"NCX prefix bound elsewhere", "<n:ncx xmlns:n='urn:other'><n:docTitle><n:text>T</n:text></n:docTitle></n:ncx>",
+         u"\r\n"},
     };
     TempFolder temp;
     for (const NavCase& c : cases) {

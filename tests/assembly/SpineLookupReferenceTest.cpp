@@ -45,10 +45,9 @@ TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
     for (int round = 0; round < 6; ++round) {
         std::vector<std::string> manifest, spine;
         std::string items, itemrefs;
-        std::vector<ZipMember> members = {
-            {"mimetype", "application/epub+zip", 0},
-            {"META-INF/container.xml", ContainerXml("content.opf")},
-            {"toc.ncx", "<ncx/>"}};
+        std::vector<ZipMember> members = {{"mimetype", "application/epub+zip", 0},
+                                          {"META-INF/container.xml", ContainerXml("content.opf")},
+                                          {"toc.ncx", "<ncx/>"}};
         for (int m = 0; m < 9; ++m) {
             manifest.push_back(std::string(1, ids[next(5)]));
             items += "<item id='" + manifest.back() + "' href='" + std::to_string(m) + ".x'/>";
@@ -58,7 +57,8 @@ TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
             spine.push_back(next(8) == 0 ? "zz" : std::string(1, ids[next(5)]));
             itemrefs += "<itemref idref='" + spine.back() + "'/>";
         }
-        members.push_back({"content.opf", "<package><manifest>" + items + "</manifest><spine>" + itemrefs + "</spine></package>"});
+        members.push_back(
+            {"content.opf", "<package><manifest>" + items + "</manifest><spine>" + itemrefs + "</spine></package>"});
         WriteZip(temp / "Book.epub", members);
 
         std::u16string expected;

@@ -41,9 +41,10 @@ TEST(ExtractionLetterCase, LaterMembersReplaceFilesOfTheSameNameInAnyCase) {
     EpubBook book(U16(temp / "Novel.epub"));
     ASSERT_TRUE(PrepareBook(book));
     const std::string work = temp.WorkRoot("Novel");
-    std::set<std::string> expected = {"mimetype", "META-INF", "META-INF/container.xml", "OEBPS", "OEBPS/content.opf",
-                                      "OEBPS/toc.ncx", "OEBPS/Text", "OEBPS/Text/Ch1.xhtml", "OEBPS/IMAGES",
-                                      "OEBPS/IMAGES/p.jpg", "OEBPS/ro.txt"};
+    std::set<std::string> expected = {
+        "mimetype",      "META-INF",   "META-INF/container.xml", "OEBPS",        "OEBPS/content.opf",
+        "OEBPS/toc.ncx", "OEBPS/Text", "OEBPS/Text/Ch1.xhtml",   "OEBPS/IMAGES", "OEBPS/IMAGES/p.jpg",
+        "OEBPS/ro.txt"};
     for (int i = 0; i < 40; ++i) expected.insert("OEBPS/Text/f" + std::to_string(i) + ".x");
     EXPECT_EQ(TreeBelow(work), expected);
     EXPECT_EQ(ReadBytes(work + "/OEBPS/Text/Ch1.xhtml"), "second");

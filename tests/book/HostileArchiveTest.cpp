@@ -46,7 +46,8 @@ std::string Deflate(std::string_view data) {
 }
 
 std::uint32_t Crc(std::string_view data) {
-    return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 Entry Stored(std::string name, std::string data) {
@@ -56,7 +57,11 @@ Entry Stored(std::string name, std::string data) {
 
 Entry Deflated(std::string name, const std::string& data) {
     std::string packed = Deflate(data);
-    return {std::move(name), packed, 8, Crc(data), static_cast<std::uint32_t>(packed.size()),
+    return {std::move(name),
+            packed,
+            8,
+            Crc(data),
+            static_cast<std::uint32_t>(packed.size()),
             static_cast<std::uint32_t>(data.size())};
 }
 
@@ -276,7 +281,8 @@ TEST_F(HostileArchiveTest, StopsAMemberAtItsDeclaredSize) {
 TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
     RawZip zip;
     zip.AddBook();
-    for (const char* name : {"OEBPS/a.bin", "OEBPS/b.bin", "OEBPS/c.bin"}) zip.Add(Deflated(name, std::string(40000, 'z')));
+    for (const char* name : {"OEBPS/a.bin", "OEBPS/b.bin", "OEBPS/c.bin"})
+        zip.Add(Deflated(name, std::string(40000, 'z')));
     WriteBook(zip.Finish());
     fs::path before = fs::current_path();
     {
@@ -300,7 +306,8 @@ TEST_F(HostileArchiveTest, EndsTheBookThatUnpacksToMoreThanItMay) {
         ArchiveItem item;
         std::vector<bool> extracted;
         for (std::int32_t i = 3; i < 6; ++i)
-            extracted.push_back(GetArchiveItem(reader.get(), i, item) && ExtractArchiveItem(reader.get(), i, item.name));
+            extracted.push_back(GetArchiveItem(reader.get(), i, item) &&
+                                ExtractArchiveItem(reader.get(), i, item.name));
         EXPECT_EQ(extracted, (std::vector<bool>{true, true, false}));
         EXPECT_TRUE(ArchiveBudgetExhausted(reader.get()));
     }

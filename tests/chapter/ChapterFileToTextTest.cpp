@@ -22,12 +22,12 @@ TEST(ChapterFileToText, GivesWhatReadingAndConvertingGive) {
         "<p>plain &amp; ascii</p><br>x"s,
         xhtml,
         "\xEF\xBB\xBF" + xhtml,
-        "\xEF\xBB\xBF\xEF\xBB\xBF" + xhtml,                                   // a second mark inside the text
-        "<html><body><p>中文<p>unclosed &nbsp; HTML<br>end"s,               // not XML: the engine reads it again
+        "\xEF\xBB\xBF\xEF\xBB\xBF" + xhtml,                    // a second mark inside the text
+        "<html><body><p>中文<p>unclosed &nbsp; HTML<br>end"s,  // not XML: the engine reads it again
         "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><img src=\"a.png\"/></body></html>"s,  // no body text
-        "<p>\xE4\xB8\xAD\0\xE6\x96\x87</p>"s,                                // a NUL
+        "<p>\xE4\xB8\xAD\0\xE6\x96\x87</p>"s,                                                      // a NUL
         "<p>\xC0\x80 caf\xC3\xA9</p>"s,                                      // UTF-8 structure, not a character
-        "\xFF\xFE<\0p\0>\0a\0<\0/\0p\0>\0"s,                                  // UTF-16
+        "\xFF\xFE<\0p\0>\0a\0<\0/\0p\0>\0"s,                                 // UTF-16
         "<?xml version=\"1.0\" encoding=\"GBK\"?><p>\xD6\xD0\xCE\xC4</p>"s,  // a declared legacy encoding
         "\x89PNG\r\n\x1A\n\xE4\xB8\xAD"s,                                    // a picture
     };

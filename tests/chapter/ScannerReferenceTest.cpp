@@ -173,11 +173,11 @@ TEST(ScannerReference, AgreesOnSmallInstancesOfEveryHardShape) {
 // other at every offset.
 TEST(ScannerReference, AgreesOnRandomMarkup) {
     const std::u16string_view pieces[] = {
-        u"<",        u">",       u"&",       u";",        u"\n",      u"\r",       u" ",      u"  ",
-        u"'",        u"p",       u"P",       u"br",       u"BR",      u"<p>",      u"<br>",   u"</",
-        u"script",   u"SCRIPT",  u"style",   u"Style",    u"write",   u"WRITE",    u"t.",     u"document.",
-        u"<script>", u"</script>", u"<style>", u"</style>", u"amp",   u"#8220",    u"x",      u"中",
-        u"(",        u"/",       u"=",       u"\"",      u"\u00E9",   u"\U0001F600",
+        u"<",        u">",         u"&",       u";",        u"\n",     u"\r",         u" ",    u"  ",
+        u"'",        u"p",         u"P",       u"br",       u"BR",     u"<p>",        u"<br>", u"</",
+        u"script",   u"SCRIPT",    u"style",   u"Style",    u"write",  u"WRITE",      u"t.",   u"document.",
+        u"<script>", u"</script>", u"<style>", u"</style>", u"amp",    u"#8220",      u"x",    u"中",
+        u"(",        u"/",         u"=",       u"\"",       u"\u00E9", u"\U0001F600",
     };
     std::uint64_t state = 20240601;
     auto next = [&state] {

@@ -80,7 +80,8 @@ TEST_F(BatchTest, BooksSideBySideInTheirOwnProcesses) {
         EXPECT_TRUE(Holds(temp / ("out/Book" + std::to_string(i) + ".txt"), "text" + std::to_string(i))) << i;
     EXPECT_FALSE(Exists(temp / "out/Broken.txt"));
     // The one failure as one whole line, told by the book as it was found.
-    EXPECT_EQ(err.str(), temp / "lib/Broken.epub" + ": 格式转换失败 或 空的Epub文档！ 这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）\n");
+    EXPECT_EQ(err.str(), temp / "lib/Broken.epub" +
+                             ": 格式转换失败 或 空的Epub文档！ 这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）\n");
     EXPECT_NE(out.str().find("已转换 5 本，失败 1 本"), std::string::npos) << out.str();
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(temp.WorkRoot())) left.push_back(entry.path().filename().string());
@@ -119,10 +120,12 @@ TEST_F(BatchTest, SameNamesInOneRunGetNumberedAndSaySo) {
             << err.str();
         EXPECT_TRUE(Holds(temp / "out/Novel.txt", "first"));
         EXPECT_TRUE(Holds(temp / "out/Novel (2).txt", "second"));
-        EXPECT_NE(out.str().find(temp / "b/Novel.epub -> " + temp / "out/Novel (2).txt"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(temp / "b/Novel.epub -> " + temp / "out/Novel (2).txt"), std::string::npos)
+            << out.str();
 #ifdef _WIN32
         EXPECT_TRUE(Holds(temp / "out/novel (3).txt", "third"));
-        EXPECT_NE(out.str().find(temp / "c/novel.EPUB -> " + temp / "out/novel (3).txt"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find(temp / "c/novel.EPUB -> " + temp / "out/novel (3).txt"), std::string::npos)
+            << out.str();
 #else
         EXPECT_TRUE(Holds(temp / "out/novel.txt", "third"));
         EXPECT_EQ(out.str().find(temp / "c/novel.EPUB -> "), std::string::npos) << out.str();
@@ -200,11 +203,20 @@ TEST_F(BatchTest, StandardOutputGetsTheTextAloneAsUnixToolsRead) {
 TEST_F(BatchTest, BadCommandLinesAreRefusedClearly) {
     Book("lib/a.epub", "a");
     Book("lib/b.epub", "b");
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"-j", "0", "a.epub"}, {"-j", "100000", "a.epub"}, {"-jx", "a.epub"}, {"--jobs", "-3", "a.epub"},
-             {"--encoding", "latin-1", "a.epub"}, {"--encoding"}, {"--newline=cr", "a.epub"},
-             {"--threads", "0", "a.epub"}, {"--threads=9", "a.epub"}, {"--threads"},
-             {"-", "-"}, {"-", "out.txt"}, {"-o", "-", "a.epub"}}) {
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"-j", "0", "a.epub"},
+                                               {"-j", "100000", "a.epub"},
+                                               {"-jx", "a.epub"},
+                                               {"--jobs", "-3", "a.epub"},
+                                               {"--encoding", "latin-1", "a.epub"},
+                                               {"--encoding"},
+                                               {"--newline=cr", "a.epub"},
+                                               {"--threads", "0", "a.epub"},
+                                               {"--threads=9", "a.epub"},
+                                               {"--threads"},
+                                               {"-", "-"},
+                                               {"-", "out.txt"},
+                                               {"-o", "-", "a.epub"}}) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());

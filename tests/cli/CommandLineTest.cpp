@@ -50,7 +50,8 @@ TEST(ThreadsPerBook, SharesTheProcessorsOut) {
         unsigned processors, running, threads, expected;
     };
     const Case cases[] = {
-        {2, 1, 0, 2}, {2, 2, 0, 1}, {8, 2, 0, 4}, {8, 3, 0, 2}, {4, 16, 0, 1}, {0, 1, 0, 1}, {64, 1, 0, 8}, {8, 4, 3, 3},
+        {2, 1, 0, 2},  {2, 2, 0, 1}, {8, 2, 0, 4},  {8, 3, 0, 2},
+        {4, 16, 0, 1}, {0, 1, 0, 1}, {64, 1, 0, 8}, {8, 4, 3, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThreadsPerBook(c.processors, c.running, c.threads), c.expected)
@@ -110,8 +111,9 @@ TEST_F(RunCommandLineTest, RefusesPathsThatAreNotUtf8) {
     EXPECT_FALSE(Exists(temp / "out.txt"));
 
     // A target or output folder of such bytes is refused too, before anything is written anywhere.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{temp / "Novel.epub", temp / "out\xFE.txt"},
-                                                 std::vector<std::string>{"-o", temp / "dir\xFE", temp / "Novel.epub"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{temp / "Novel.epub", temp / "out\xFE.txt"},
+          std::vector<std::string>{"-o", temp / "dir\xFE", temp / "Novel.epub"}}) {
         err.str("");
         EXPECT_EQ(Run(args), kExitFailure);
         EXPECT_NE(err.str().find("UTF-8"), std::string::npos) << err.str();

@@ -65,7 +65,8 @@ protected:
     // Waits until a process has made its work folder; false when it ended first.
     bool WaitForWorkFolder(pid_t pid) const {
         struct stat st;
-        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60); std::chrono::steady_clock::now() < end;) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end;) {
             if (stat(WorkFolder().c_str(), &st) == 0) return true;
             if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
             std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -80,7 +81,12 @@ TEST_F(TwoProcessesTest, BothBooksComeOutWholeWhileTheOtherRuns) {
     ASSERT_EQ(Wait(Start("B")), 0);
     const std::string aloneA = Text("A"), aloneB = Text("B");
     ASSERT_NE(aloneA, aloneB);
-    ASSERT_NE(aloneA.find(std::string("A\0 \0c\0h\0a\0p\0t\0e\0r\0 \0" "2\0" "9\0" "9\0", 26)), std::string::npos);
+    ASSERT_NE(aloneA.find(std::string("A\0 \0c\0h\0a\0p\0t\0e\0r\0 \0"
+                                      "2\0"
+                                      "9\0"
+                                      "9\0",
+                                      26)),
+              std::string::npos);
 
     // A holds its work folder, stopped in the middle of its conversion, while B runs to the end.
     pid_t a = Start("A");

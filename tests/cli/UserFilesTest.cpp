@@ -345,14 +345,17 @@ std::vector<ZipMember> ThreeChapters() {
 // A book whose conversion takes a second or more: many chapters of many paragraphs.
 void WriteLongBook(const std::string& path, const std::string& tag) {
     std::string body;
-    for (int p = 0; p < 40; ++p) body += "<p>" + tag + " paragraph " + std::to_string(p) + " " + std::string(300, 'w') + "</p>";
+    for (int p = 0; p < 40; ++p)
+        body += "<p>" + tag + " paragraph " + std::to_string(p) + " " + std::string(300, 'w') + "</p>";
     std::vector<std::pair<std::string, std::string>> chapters;
     for (int i = 0; i < 1500; ++i) chapters.push_back({"Text/c" + std::to_string(i) + ".xhtml", body});
     WriteZip(path, SimpleEpub(chapters, "<dc:title>" + tag + "</dc:title>"));
 }
 
 // Whether the process sleeps in open() until a FIFO has a reader, as far as Linux tells.
-bool WaitsForFifoReader(pid_t pid) { return ReadBytes("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner"; }
+bool WaitsForFifoReader(pid_t pid) {
+    return ReadBytes("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
+}
 
 class UserFilesTest : public ::testing::Test {
 protected:
@@ -499,7 +502,8 @@ TEST_F(UserFilesTest, LinksFifosAndSocketsAreWrittenIntoInPlace) {
         std::unique_ptr<StreamReader> (*make)(const std::string&);
         mode_t type;
     };
-    for (const Stream& s : {Stream{"fifo", StreamReader::ForFifo, S_IFIFO}, Stream{"socket", StreamReader::ForSocket, S_IFSOCK}}) {
+    for (const Stream& s :
+         {Stream{"fifo", StreamReader::ForFifo, S_IFIFO}, Stream{"socket", StreamReader::ForSocket, S_IFSOCK}}) {
         SCOPED_TRACE(s.name);
         std::unique_ptr<StreamReader> reader = s.make(temp / s.name);
         ASSERT_TRUE(reader) << std::strerror(errno);
@@ -565,7 +569,8 @@ void WriteDamagedBook(const std::string& path, Damage damage) {
         // Both headers changed alike: headers that disagree make the member unreadable, not damaged.
         for (std::size_t at : {place.central + 16, place.local + 14}) zip[at] = static_cast<char>(zip[at] ^ 0x5A);
         if (damage == Damage::EndsEarly)
-            for (std::size_t at : {place.central + 24, place.local + 22}) zip[at + 1] = static_cast<char>(zip[at + 1] + 4);
+            for (std::size_t at : {place.central + 24, place.local + 22})
+                zip[at + 1] = static_cast<char>(zip[at + 1] + 4);
     }
     WriteBytes(path, zip);
 }
@@ -580,7 +585,9 @@ TEST_F(UserFilesTest, DamagedAndMissingChaptersAreNamedAndTheRestIsWritten) {
     const Case cases[] = {
         {Damage::Inflate, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
         {Damage::Crc, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
-        {Damage::EndsEarly, book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n", {"alpha", "charlie"}},
+        {Damage::EndsEarly,
+         book + ": 第二章：书中 OEBPS/ch2.xhtml 的数据已损坏，这一章没有转换\n",
+         {"alpha", "charlie"}},
         {Damage::Missing, book + ": 第二章：书中缺少 OEBPS/ch2.xhtml，这一章没有转换\n", {"alpha", "charlie"}},
         {Damage::MissingUnlabelled, book + ": 书中缺少 OEBPS/ch3.xhtml，这一章没有转换\n", {"alpha", "bravo"}},
     };
@@ -640,7 +647,8 @@ TEST_F(UserFilesTest, ACtrlCOrSigtermStopsTheRunAndLeavesNothingBehind) {
         std::error_code ec;
         auto atWork = [&] {
             const std::vector<std::string> parts = PartFiles(temp / "out");
-            return std::all_of(c.atWork.begin(), c.atWork.end(), [&](const std::string& path) { return Exists(temp.WorkRoot(path)); }) &&
+            return std::all_of(c.atWork.begin(), c.atWork.end(),
+                               [&](const std::string& path) { return Exists(temp.WorkRoot(path)); }) &&
                    (!c.textBegun || (parts.size() == 1 && fs::file_size(temp / "out/" + parts[0], ec) > 0 && !ec));
         };
         const auto deadline = std::chrono::steady_clock::now() + 120s;
@@ -669,7 +677,8 @@ TEST_F(UserFilesTest, SigtermEndsTheWaitForAFifosReader) {
     Cli run({temp / "Novel.epub", temp / "fifo"});
     ASSERT_TRUE(run.started());
     bool waits = false;
-    for (auto end = std::chrono::steady_clock::now() + 60s; !waits && !run.HasEnded() && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 60s;
+         !waits && !run.HasEnded() && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(10ms);
         waits = WaitsForFifoReader(run.pid());
     }
@@ -703,7 +712,8 @@ TEST_F(UserFilesTest, WhatKilledRunsLeftIsRemovedAndWhatLiveOnesHoldIsNot) {
     ASSERT_TRUE(converting.held());
 
     EXPECT_EQ(Run({temp / "Novel.epub", outFolder + "/Novel.txt"}), kExitSuccess) << err.str();
-    EXPECT_EQ(Names(outFolder), (std::vector<std::string>{".plainleaf-456.part", ".plainleaf-789.part", "Novel.txt", "notes.part"}))
+    EXPECT_EQ(Names(outFolder),
+              (std::vector<std::string>{".plainleaf-456.part", ".plainleaf-789.part", "Novel.txt", "notes.part"}))
         << "only the old, unlocked .plainleaf-*.part goes";
     EXPECT_EQ(WorkRootLeftovers(), (std::vector<std::string>{"Held", "held.lock"}));
 }
@@ -714,7 +724,8 @@ TEST_F(UserFilesTest, EachFailureSaysWhy) {
     WriteBytes(temp / "Text.epub", "just some text, no archive");
     WriteBytes(temp / "Empty.epub", "");
     WriteBytes(temp / "Cut.epub", good.substr(0, good.size() / 2));
-    WriteZip(temp / "NoPackage.epub", {{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", ContainerXml()}});
+    WriteZip(temp / "NoPackage.epub",
+             {{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", ContainerXml()}});
     std::vector<ZipMember> blank = SimpleEpub({{"c1.xhtml", "<p> </p>"}});
     for (ZipMember& m : blank)
         if (m.name == "OEBPS/c1.xhtml") m.data.replace(m.data.find("<title>t</title>"), 16, "");
@@ -731,29 +742,56 @@ TEST_F(UserFilesTest, EachFailureSaysWhy) {
         const char* what;
         std::vector<std::string> args;
         int exitCode;
-        std::string err;        // exactly, or (with a usage error) how its first line begins
+        std::string err;  // exactly, or (with a usage error) how its first line begins
         Cli::Env env = {};
         Output output = Collected;
     };
     const Case cases[] = {
-        {"missing", {temp / "Missing.epub", target}, kExitFailure, temp / "Missing.epub: 请选择正确的Epub文件！ 没有这个文件\n"},
-        {"text", {temp / "Text.epub", target}, kExitFailure, failed(temp / "Text.epub", "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）")},
+        {"missing",
+         {temp / "Missing.epub", target},
+         kExitFailure,
+         temp / "Missing.epub: 请选择正确的Epub文件！ 没有这个文件\n"},
+        {"text",
+         {temp / "Text.epub", target},
+         kExitFailure,
+         failed(temp / "Text.epub", "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）")},
         {"empty", {temp / "Empty.epub", target}, kExitFailure, failed(temp / "Empty.epub", "这个文件是空的")},
-        {"cut short", {temp / "Cut.epub", target}, kExitFailure, failed(temp / "Cut.epub", "ZIP 归档不完整：文件被截断或已损坏")},
-        {"no package", {temp / "NoPackage.epub", target}, kExitFailure, failed(temp / "NoPackage.epub", "书中没有包文件（.opf）")},
-        {"no text", {"--no-book-info", temp / "Blank.epub", target}, kExitFailure, failed(temp / "Blank.epub", "书中没有可以转换的文本")},
-        {"work root under a file", {novel, target}, kExitFailure,
+        {"cut short",
+         {temp / "Cut.epub", target},
+         kExitFailure,
+         failed(temp / "Cut.epub", "ZIP 归档不完整：文件被截断或已损坏")},
+        {"no package",
+         {temp / "NoPackage.epub", target},
+         kExitFailure,
+         failed(temp / "NoPackage.epub", "书中没有包文件（.opf）")},
+        {"no text",
+         {"--no-book-info", temp / "Blank.epub", target},
+         kExitFailure,
+         failed(temp / "Blank.epub", "书中没有可以转换的文本")},
+        {"work root under a file",
+         {novel, target},
+         kExitFailure,
          failed(novel, "无法创建工作文件夹 " + temp / "a-file/cache/plainleaf: " + std::strerror(ENOTDIR)),
          {{"XDG_CACHE_HOME", temp / "a-file/cache"}}},
-        {"home missing", {novel, target}, kExitFailure,
+        {"home missing",
+         {novel, target},
+         kExitFailure,
          failed(novel, "无法创建工作文件夹 " + temp / "no-home/.cache/plainleaf: " + std::strerror(ENOENT)),
          {{"XDG_CACHE_HOME", std::nullopt}, {"HOME", temp / "no-home"}}},
-        {"output folder missing", {novel, temp / "no/such/out.txt"}, kExitFailure,
+        {"output folder missing",
+         {novel, temp / "no/such/out.txt"},
+         kExitFailure,
          novel + ": " + temp / "no/such/out.txt 包含错误的路径。 输出文件夹不存在：" + temp / "no/such\n"},
-        {"no books for -o", {"-o", temp / "new-out", temp / "no-books"}, kExitFailure,
+        {"no books for -o",
+         {"-o", temp / "new-out", temp / "no-books"},
+         kExitFailure,
          "plainleaf-cli: 没有找到 EPUB 文件（*.epub）\n"},
-        {"standard output full", {novel, "-"}, kExitFailure,
-         novel + ": 访问 - 时出现意外错误。 写入标准输出失败：" + std::strerror(ENOSPC) + "\n", {}, Full},
+        {"standard output full",
+         {novel, "-"},
+         kExitFailure,
+         novel + ": 访问 - 时出现意外错误。 写入标准输出失败：" + std::strerror(ENOSPC) + "\n",
+         {},
+         Full},
         // As `plainleaf-cli book.epub - | head -1`: nothing to tell, and no work folder left.
         {"reader gone", {novel, "-"}, kExitReaderGone, "", {}, ReaderGone},
         {"bad -j", {"-j", "0", novel}, kExitUsage, usage("-j ")},

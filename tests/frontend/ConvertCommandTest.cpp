@@ -84,8 +84,7 @@ TEST_F(ConvertCommandTest, EachOutcomeIsToldOnceInTheDialogsOrder) {
         ASSERT_EQ(shell.told.size(), 1u);
         if (c.outcome == ConvertOutcome::FileError || c.outcome == ConvertOutcome::TargetIsSource)
             EXPECT_EQ(shell.told[0], request.target + u" 包含错误的路径。");
-        else
-            EXPECT_EQ(shell.told[0], c.told);
+        else EXPECT_EQ(shell.told[0], c.told);
         EXPECT_EQ(alive, c.bookAliveWhileTold);
         EXPECT_FALSE(stem.empty() ? false : WorkFolderExists(stem)) << "the work folder goes with the command";
         EXPECT_EQ(shell.opened, c.yes ? std::vector<std::u16string>{request.target} : std::vector<std::u16string>{});

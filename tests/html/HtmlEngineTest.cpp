@@ -19,9 +19,10 @@ struct Case {
 };
 
 std::u16string Xhtml(const std::string& body) {
-    return U16("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
-               "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Title</title></head><body>" +
-               body + "</body></html>");
+    return U16(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE html>\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>Title</title></head><body>" +
+        body + "</body></html>");
 }
 
 std::u16string Html(const std::string& body) {
@@ -50,10 +51,14 @@ void ExpectAll(const Case* begin, const Case* end, std::u16string (*page)(const 
 }
 
 template <std::size_t N>
-void ExpectXhtml(const Case (&cases)[N]) { ExpectAll(cases, cases + N, Xhtml); }
+void ExpectXhtml(const Case (&cases)[N]) {
+    ExpectAll(cases, cases + N, Xhtml);
+}
 
 template <std::size_t N>
-void ExpectHtml(const Case (&cases)[N]) { ExpectAll(cases, cases + N, Html); }
+void ExpectHtml(const Case (&cases)[N]) {
+    ExpectAll(cases, cases + N, Html);
+}
 
 template <std::size_t N>
 void ExpectPages(const Case (&cases)[N]) {
@@ -130,10 +135,8 @@ TEST(HtmlEngine, SeparatesTableCellsWithTabsAndRowsWithLineFeeds) {
         {"<table><thead><tr><th>h</th></tr></thead><tbody><tr><td><p>a</p></td><td>b</td></tr></tbody></table>after",
          "h\n\n\na\n\n\tb\nafter"},
         {"<table><caption>cap</caption><colgroup><col/></colgroup><tr><td>a</td></tr></table>", "cap\na"},
-        {"<table><tbody><tr><td>a</td></tr></tbody><tbody></tbody><tfoot><tr><td>f</td></tr></tfoot></table>",
-         "a\nf"},
-        {"<table><tr><td>a<table><tr><td>i</td><td>j</td></tr></table></td><td>b</td></tr></table>",
-         "a\ni\tj\n\tb"},
+        {"<table><tbody><tr><td>a</td></tr></tbody><tbody></tbody><tfoot><tr><td>f</td></tr></tfoot></table>", "a\nf"},
+        {"<table><tr><td>a<table><tr><td>i</td><td>j</td></tr></table></td><td>b</td></tr></table>", "a\ni\tj\n\tb"},
         {"<p>x</p><table><tr><td></td><td></td></tr><tr><td></td></tr></table><p>y</p>", "x\n\n\t\n\n\ny"},
         {"<table><tr><td>a</td><td> </td><td>c</td></tr></table>", "a\t\tc"},
         {"<table><tr><td>a<br/></td><td>b</td></tr></table>", "a\n\tb"},
@@ -172,7 +175,8 @@ TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
          "</details>",
          "S\nS2\n\nshown"},
         {"<p>x<input type=\"text\" value=\"v\"/>y<button>Go</button>z<textarea>ta</textarea></p>", "xyGoz"},
-        {"<audio controls=\"\">fallback</audio><video>vfb</video><object data=\"x.svg\">ofb</object><iframe>ifb</iframe>",
+        {"<audio controls=\"\">fallback</audio><video>vfb</video><object "
+         "data=\"x.svg\">ofb</object><iframe>ifb</iframe>",
          ""},
         {"<dialog>d</dialog><dialog open=\"\">o</dialog><input type=\"hidden\" value=\"v\"/>", "o"},
         {"<p>pick <select><option>one</option><option> two  three </option></select> done</p>",
@@ -193,11 +197,13 @@ TEST(HtmlEngine, LeavesOutWhatIsNotRendered) {
 // variant changes the text.
 TEST(HtmlEngine, ShowsMathIdentifiersUprightWhereMathVariantIsNormal) {
     const Case cases[] = {
-        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi mathvariant=\"normal\">x</mi><mi mathvariant=\"NORMAL\">"
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi mathvariant=\"normal\">x</mi><mi "
+         "mathvariant=\"NORMAL\">"
          "y</mi><mi mathvariant=\"normal\">Γ</mi><mi mathvariant=\" normal\">c</mi><mi mathvariant=\"bold\">z</mi>"
          "<mrow mathvariant=\"normal\"><mi>f</mi></mrow></math>",
          "x\ny\nΓ\n\U0001D450\n\U0001D467\n\U0001D453"},
-        {"<style>mi.n { text-transform: none }</style><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi class=\"n\">"
+        {"<style>mi.n { text-transform: none }</style><math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi "
+         "class=\"n\">"
          "e</mi><mi mathvariant=\"normal\" style=\"text-transform: math-auto\">d</mi><mi mathvariant=\"normal\" "
          "style=\"text-transform: uppercase\">g</mi></math>",
          "e\n\U0001D451\nG"},
@@ -243,7 +249,8 @@ TEST(HtmlEngine, ReadsWellFormedXmlAsXhtml) {
     };
     ExpectXhtml(cases);
     const Case pages[] = {
-        {"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title/></head><body><p>after empty title</p></body></html>",
+        {"<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title/></head><body><p>after empty "
+         "title</p></body></html>",
          "after empty title"},
         {"<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><p>a<epub:"
          "switch><epub:case>c</epub:case><epub:default>d</epub:default></epub:switch>b</p></body></html>",
@@ -346,8 +353,7 @@ TEST(HtmlEngine, GivesEmptyTextWhenTheBodyShowsNone) {
     };
     ExpectXhtml(cases);
     EXPECT_EQ(RenderBodyText(u""), u"");
-    EXPECT_EQ(RenderBodyText(u"<html><head><title>T</title></head><frameset><frame src='a'/></frameset></html>"),
-              u"");
+    EXPECT_EQ(RenderBodyText(u"<html><head><title>T</title></head><frameset><frame src='a'/></frameset></html>"), u"");
 }
 
 TEST(HtmlEngine, SurvivesHostileMarkup) {

@@ -58,13 +58,13 @@ TEST(PageSections, CutsAfterElementEndsAndReopensWhatIsOpen) {
 
 TEST(PageSections, LeavesPagesOfAnyOtherShapeWhole) {
     const std::string cases[] = {
-        "<html><head><title>T</title></head></html>",                                       // no body
+        "<html><head><title>T</title></head></html>",                                         // no body
         "<html><frameset><frame src=\"a\"/></frameset><body><p>a</p><p>b</p></body></html>",  // frameset first
         "<h:html xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:body><h:p>a</h:p><h:p>b</h:p></h:body></h:html>",
         "<!DOCTYPE html [<!ENTITY e \"x\">]><html><body><p>a</p><p>&e;</p></body></html>",  // internal subset
         Page("<p>a</p><style>p { display: none }</style><p>b</p>"),  // a style sheet for every section
-        "<html><body><p>a</p><p>b</p>",                                // the body never ends
-        Page("<p>a < b</p><p>c</p>"),                                  // not XML
+        "<html><body><p>a</p><p>b</p>",                              // the body never ends
+        Page("<p>a < b</p><p>c</p>"),                                // not XML
         Page("text and nothing to cut after"),
     };
     for (const std::string& page : cases) {
@@ -86,18 +86,20 @@ TEST(PageSections, SectionsGiveTheWholePagesText) {
         "<p>x <b>y</b> <i>z</i>\n w</p>",
         "<pre>a\n<b>b</b>\n  c <i>d</i></pre><p>e</p>",
         "<div>a<br/>b<br/><br/>c</div>",
-        "<div class=\"u\"><p>stra\xC3\x9F" "e <b>x</b></p><p>b</p></div>",
+        "<div class=\"u\"><p>stra\xC3\x9F"
+        "e <b>x</b></p><p>b</p></div>",
         "<p>a<span style=\"float: left\">F</span> b <i>c</i></p><p>d</p>",
         "<div style=\"display: contents\"><p>a</p><p>b</p></div>",
         "<p>a\xE2\x80\x8B\n<b>b</b>\nc</p>",
         "<p>a</p><table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table><p>b</p>",
         "<ul><li>one</li><li>two <em>2</em></li></ul><blockquote><p>q</p></blockquote>",
-        std::string(40 * 5, ' ') + [] {
-            std::string deep;
-            for (int i = 0; i < 40; ++i) deep += "<div><p>" + std::to_string(i) + "</p>";
-            for (int i = 0; i < 40; ++i) deep += "</div>";
-            return deep;
-        }(),
+        std::string(40 * 5, ' ') +
+            [] {
+                std::string deep;
+                for (int i = 0; i < 40; ++i) deep += "<div><p>" + std::to_string(i) + "</p>";
+                for (int i = 0; i < 40; ++i) deep += "</div>";
+                return deep;
+            }(),
     };
     for (const std::string& body : bodies) {
         const std::string page = Page(body);

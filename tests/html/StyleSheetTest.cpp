@@ -63,7 +63,8 @@ TEST(StyleSheet, ReadsTheSupportedRulesAndSkipsTheRest) {
         std::vector<CssRule> rules;
         ParseCssRules(U16(c.sheet), rules);
         std::vector<std::string> spelled;
-        for (const CssRule& rule : rules) spelled.push_back(Spelled(rule.selector) + " | " + Spelled(rule.declarations));
+        for (const CssRule& rule : rules)
+            spelled.push_back(Spelled(rule.selector) + " | " + Spelled(rule.declarations));
         EXPECT_EQ(spelled, c.rules) << c.sheet;
     }
 }
@@ -80,9 +81,10 @@ MarkupNodeId ById(const MarkupTree& tree, std::u16string_view id) {
 
 TEST(StyleSheet, SelectorsMatchByTypeIdClassAndCombinator) {
     MarkupTree tree;
-    ASSERT_TRUE(BuildHtmlTree(tree, "<html><body><div id=d class='note  Wide'><p id=p1 class=note>"
-                                    "<span id=s1>x</span></p><section id=sec><span id=s2>y</span></section>"
-                                    "</div><span id=s3 class=note>z</span></body></html>"));
+    ASSERT_TRUE(BuildHtmlTree(tree,
+                              "<html><body><div id=d class='note  Wide'><p id=p1 class=note>"
+                              "<span id=s1>x</span></p><section id=sec><span id=s2>y</span></section>"
+                              "</div><span id=s3 class=note>z</span></body></html>"));
     struct Case {
         const char* selector;
         const char* matching;  // ids of the elements it matches, in document order
@@ -120,7 +122,7 @@ TEST(StyleCascade, ImportanceThenStyleAttributeThenSpecificityThenOrder) {
     MarkupTree tree;
     ASSERT_TRUE(BuildHtmlTree(tree,
                               "<html><head><style>"
-                              "p { display: inline } p { display: block }"  // later wins
+                              "p { display: inline } p { display: block }"               // later wins
                               "#a { display: list-item } p.c { display: inline-block }"  // more specific wins
                               "span { display: none !important }"  // important wins over the attribute
                               "</style><style media=print>p { visibility: hidden }</style></head><body>"

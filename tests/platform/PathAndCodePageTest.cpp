@@ -44,10 +44,10 @@ TEST(PathFileExists, IgnoresLetterCaseOnlyWhenTheExactPathMisses) {
 
 TEST(AnsiCodePage, FollowsTheLocaleAsWindowsWould) {
     const std::pair<const char*, int> cases[] = {
-        {"zh_CN.UTF-8", 936}, {"zh_SG", 936}, {"C", 936},      {"POSIX", 936},      {"", 936},
-        {"zh_TW.Big5", 950},  {"zh_HK", 950}, {"ja_JP", 932},  {"ko_KR.UTF-8", 949}, {"pl_PL", 1250},
-        {"ru_RU", 1251},      {"en_US", 1252}, {"de_DE@euro", 1252}, {"el_GR", 1253}, {"tr_TR", 1254},
-        {"he_IL", 1255},      {"ar_EG", 1256}, {"lt_LT", 1257}, {"vi_VN", 1258},     {"th_TH", 874},
+        {"zh_CN.UTF-8", 936}, {"zh_SG", 936},  {"C", 936},           {"POSIX", 936},       {"", 936},
+        {"zh_TW.Big5", 950},  {"zh_HK", 950},  {"ja_JP", 932},       {"ko_KR.UTF-8", 949}, {"pl_PL", 1250},
+        {"ru_RU", 1251},      {"en_US", 1252}, {"de_DE@euro", 1252}, {"el_GR", 1253},      {"tr_TR", 1254},
+        {"he_IL", 1255},      {"ar_EG", 1256}, {"lt_LT", 1257},      {"vi_VN", 1258},      {"th_TH", 874},
     };
     for (const auto& [locale, codePage] : cases) EXPECT_EQ(AnsiCodePageForLocale(locale), codePage) << locale;
 }
@@ -55,7 +55,10 @@ TEST(AnsiCodePage, FollowsTheLocaleAsWindowsWould) {
 TEST(DecodeCodePage, ReplacesWhatDoesNotDecodeAndGoesOn) {
     EXPECT_EQ(DecodeCodePage("\xD6\xD0\xCE\xC4", 936), u"中文");
     EXPECT_EQ(DecodeCodePage("\x81\x30\x81\x30", 936), u"\u0080") << "four-byte GB18030";
-    EXPECT_EQ(DecodeCodePage("a\xFF" "b", 936), u"a\uFFFDb");
+    EXPECT_EQ(DecodeCodePage("a\xFF"
+                             "b",
+                             936),
+              u"a\uFFFDb");
     EXPECT_EQ(DecodeCodePage("\xA4\xA4", 950), u"中");
     EXPECT_EQ(DecodeCodePage("\x93\xfa\x96\x7b", 932), u"日本");
     EXPECT_EQ(DecodeCodePage("caf\xE9", 1252), u"café");
@@ -72,11 +75,10 @@ TEST(DecodeCodePage, KeepsTheLastCharacterInEveryCodePage) {
         const char16_t* decoded;
     };
     const Case cases[] = {
-        {936, "\xD6\xD0", u"中"},      {950, "\xA4\xA4", u"中"},      {932, "\x93\xFA", u"日"},
-        {949, "\xC7\xD1", u"한"},      {874, "\xA1", u"\u0E01"},     {1250, "\x9A", u"\u0161"},
-        {1251, "\xC4", u"\u0414"},     {1252, "\xE9", u"\u00E9"},     {1253, "\xC1", u"\u0391"},
-        {1254, "\xFE", u"\u015F"},     {1255, "\xF9", u"\u05E9"},     {1256, "\xC7", u"\u0627"},
-        {1257, "\xE0", u"\u0105"},     {1258, "\xFD", u"\u01B0"},
+        {936, "\xD6\xD0", u"中"},  {950, "\xA4\xA4", u"中"},  {932, "\x93\xFA", u"日"},  {949, "\xC7\xD1", u"한"},
+        {874, "\xA1", u"\u0E01"},  {1250, "\x9A", u"\u0161"}, {1251, "\xC4", u"\u0414"}, {1252, "\xE9", u"\u00E9"},
+        {1253, "\xC1", u"\u0391"}, {1254, "\xFE", u"\u015F"}, {1255, "\xF9", u"\u05E9"}, {1256, "\xC7", u"\u0627"},
+        {1257, "\xE0", u"\u0105"}, {1258, "\xFD", u"\u01B0"},
     };
     for (const Case& c : cases) {
         std::string bytes = std::string("Th") + c.letter;
@@ -85,7 +87,11 @@ TEST(DecodeCodePage, KeepsTheLastCharacterInEveryCodePage) {
             << c.codePage;
     }
     EXPECT_EQ(DecodeNamedEncoding("Th\xFD", "windows-1258"), u"Th\u01B0");
-    EXPECT_EQ(DecodeCodePage("a\x81" "b", 1258), u"a\uFFFDb") << "the letter before a byte that does not decode";
+    EXPECT_EQ(DecodeCodePage("a\x81"
+                             "b",
+                             1258),
+              u"a\uFFFDb")
+        << "the letter before a byte that does not decode";
     EXPECT_EQ(DecodeCodePage("\xE0\xFF", 1255), u"\u05D0\uFFFD");
 }
 

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-ZipWriter::ZipWriter(const std::string& path) : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)), ok_(zip_ != nullptr) {}
+ZipWriter::ZipWriter(const std::string& path)
+    : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)), ok_(zip_ != nullptr) {}
 
 ZipWriter::~ZipWriter() {
     if (zip_) zipClose(static_cast<zipFile>(zip_), nullptr);
@@ -40,8 +41,8 @@ void WriteZip(const std::string& path, const std::vector<ZipMember>& members) {
 std::string ContainerXml(std::string_view fullPath) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-           "  <rootfiles>\n    <rootfile full-path=\"" + std::string(fullPath) +
-           "\" media-type=\"application/oebps-package+xml\"/>\n  </rootfiles>\n</container>\n";
+           "  <rootfiles>\n    <rootfile full-path=\"" +
+           std::string(fullPath) + "\" media-type=\"application/oebps-package+xml\"/>\n  </rootfiles>\n</container>\n";
 }
 
 std::vector<ZipMember> SimpleEpub(const std::vector<std::pair<std::string, std::string>>& chapters,
@@ -59,16 +60,19 @@ std::vector<ZipMember> SimpleEpub(const std::vector<std::pair<std::string, std::
                      "</text></navLabel><content src=\"" + file + "\"/></navPoint>";
         members.push_back({"OEBPS/" + file,
                            "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                           "<head><title>t</title></head><body>" + body + "</body></html>"});
+                           "<head><title>t</title></head><body>" +
+                               body + "</body></html>"});
     }
     members.push_back({"OEBPS/content.opf",
                        "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\">"
-                       "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" + std::string(metadata) +
-                       "</metadata><manifest><item id=\"ncx\" href=\"toc.ncx\" "
-                       "media-type=\"application/x-dtbncx+xml\"/>" + manifest + "</manifest><spine toc=\"ncx\">" +
-                       spine + "</spine></package>"});
+                       "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+                           std::string(metadata) +
+                           "</metadata><manifest><item id=\"ncx\" href=\"toc.ncx\" "
+                           "media-type=\"application/x-dtbncx+xml\"/>" +
+                           manifest + "</manifest><spine toc=\"ncx\">" + spine + "</spine></package>"});
     members.push_back({"OEBPS/toc.ncx",
                        "<?xml version=\"1.0\"?><ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\"><docTitle><text>"
-                       "T</text></docTitle><navMap>" + navPoints + "</navMap></ncx>"});
+                       "T</text></docTitle><navMap>" +
+                           navPoints + "</navMap></ncx>"});
     return members;
 }

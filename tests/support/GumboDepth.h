@@ -27,7 +27,8 @@ inline std::size_t GumboTreeDepth(std::string_view utf8) {
         const GumboVector& children = node->v.element.children;
         for (unsigned k = 0; k < children.length; ++k) {
             auto* child = static_cast<const GumboNode*>(children.data[k]);
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) stack.push_back({child, depth + 1});
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                stack.push_back({child, depth + 1});
         }
     }
     gumbo_destroy_output(&kGumboDefaultOptions, output);

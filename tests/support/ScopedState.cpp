@@ -29,7 +29,8 @@ ScopedCurrentFolder::~ScopedCurrentFolder() {
     if (!SetCurrentDirectoryW(folder_.c_str())) std::abort();  // every later test would run in the wrong place
 }
 #else
-ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder) : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder)
+    : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) throw std::runtime_error("cannot keep the current folder");
     if (!folder.empty() && chdir(folder.c_str()) != 0) {
         close(fd_);

@@ -21,7 +21,8 @@ TempFolder::TempFolder(std::string_view prefix) {
 #ifdef _WIN32
     std::mt19937_64 random(std::random_device{}());
     for (int attempt = 0; attempt < 16 && path_.empty(); ++attempt) {
-        fs::path candidate = fs::temp_directory_path() / (std::string(prefix) + "-" + std::to_string(random() % 1000000000));
+        fs::path candidate =
+            fs::temp_directory_path() / (std::string(prefix) + "-" + std::to_string(random() % 1000000000));
         if (fs::create_directory(candidate)) path_ = candidate.generic_string();
     }
     if (path_.empty()) throw std::runtime_error("no temporary folder");

@@ -24,7 +24,8 @@ TEST(Ascii, FindsALowerCaseNeedleInAnyCase) {
 }
 
 TEST(Ascii, HexDigits) {
-    const std::pair<char, int> cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'g', -1}, {'/', -1}, {':', -1}, {'@', -1}};
+    const std::pair<char, int> cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'F', 15},
+                                          {'g', -1}, {'/', -1}, {':', -1}, {'@', -1}};
     for (auto [c, value] : cases) {
         EXPECT_EQ(HexValue(c), value) << c;
         EXPECT_EQ(HexValue(static_cast<char16_t>(c)), value) << c;
@@ -34,7 +35,8 @@ TEST(Ascii, HexDigits) {
 
 TEST(Utf, CodePointsBecomeOneUnitOrAPair) {
     std::u16string out;
-    for (char32_t cp : {U'A', U'\u4E2D', U'\uFFFF', U'\U00010000', U'\U0001D434', U'\U0010FFFF'}) AppendCodePoint(out, cp);
+    for (char32_t cp : {U'A', U'\u4E2D', U'\uFFFF', U'\U00010000', U'\U0001D434', U'\U0010FFFF'})
+        AppendCodePoint(out, cp);
     EXPECT_EQ(out, u"A\u4E2D\uFFFF\U00010000\U0001D434\U0010FFFF");
 }
 
@@ -53,7 +55,9 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
         {"\xF4\x91\x92\x93\xFF\x41\x80\xBF\x42", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDA\uFFFD\uFFFDB"},
         {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", u"\uFFFD\uFFFD\uFFFD\uFFFDA"},
         {"\xC0\x80", u"\uFFFD\uFFFD"},
-        {"\xE4\xB8" "a", u"\uFFFDa"},
+        {"\xE4\xB8"
+         "a",
+         u"\uFFFDa"},
         {"\xE4\xB8", u"\uFFFD"},
         {"\xF0\x9F\x98", u"\uFFFD"},
         {"\xF0\x9F\x98\x80", u"\U0001F600"},
@@ -69,7 +73,8 @@ TEST(Utf, ReplacesEachMaximalSubpartOfMalformedUtf8) {
     const std::string cjk = "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD";
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8ToUtf16(c.bytes), c.text) << c.bytes;
-        EXPECT_EQ(Utf8ToUtf16(ascii + c.bytes + ascii), u"xxxxxxxxxxxxxxxxxxxxx" + std::u16string(c.text) + u"xxxxxxxxxxxxxxxxxxxxx");
+        EXPECT_EQ(Utf8ToUtf16(ascii + c.bytes + ascii),
+                  u"xxxxxxxxxxxxxxxxxxxxx" + std::u16string(c.text) + u"xxxxxxxxxxxxxxxxxxxxx");
         EXPECT_EQ(Utf8ToUtf16(cjk + c.bytes + cjk), u"中中中" + std::u16string(c.text) + u"中中中");
         // Strictly valid exactly when nothing had to be replaced, whatever comes around it.
         const bool valid = std::u16string_view(c.text).find(u'\uFFFD') == std::u16string_view::npos;
@@ -131,7 +136,8 @@ TEST(PathText, TakesPathsApartAtEitherSeparator) {
 }
 
 TEST(PathText, JoinsWithOneBackslash) {
-    EXPECT_EQ(JoinPath(u"/cache/plainleaf\\Book", u"META-INF\\container.xml"), u"/cache/plainleaf\\Book\\META-INF\\container.xml");
+    EXPECT_EQ(JoinPath(u"/cache/plainleaf\\Book", u"META-INF\\container.xml"),
+              u"/cache/plainleaf\\Book\\META-INF\\container.xml");
     EXPECT_EQ(JoinPath(u"work\\", u"x"), u"work\\x");
     EXPECT_EQ(JoinPath(u"work/", u"x"), u"work/x");
     EXPECT_EQ(JoinPath(u"", u"x"), u"\\x");

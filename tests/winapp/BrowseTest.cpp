@@ -20,7 +20,8 @@ namespace {
 // the wide file calls, as a CJK name would not survive the narrow ones.
 std::wstring FileOfSize(const TempFolder& folder, const std::string& name, std::size_t bytes) {
     const std::wstring path = WinPath(folder / name);
-    EXPECT_EQ(ReplaceFileContents(std::u16string(path.begin(), path.end()), std::string(bytes, 'x')), FileErrorCause::None);
+    EXPECT_EQ(ReplaceFileContents(std::u16string(path.begin(), path.end()), std::string(bytes, 'x')),
+              FileErrorCause::None);
     return path;
 }
 

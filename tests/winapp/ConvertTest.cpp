@@ -112,7 +112,8 @@ TEST_F(Win32ConvertTest, BadInputIsToldInTheDefinedBoxAndTheDialogCarriesOn) {
         {L"", L"", L"请选择正确的Epub文件！", L"Plainleaf", MB_OK},
         {WinPath(temp / "Missing.epub"), keep, L"请选择正确的Epub文件！", L"Plainleaf", MB_OK},
         {book, L"", L"请选择文本文件保存位置！", L"Plainleaf", MB_OK},
-        {WinPath(temp / "NotAZip.epub"), keep, L"格式转换失败 或 空的Epub文档！", L"格式转换失败", MB_OK | MB_ICONERROR},
+        {WinPath(temp / "NotAZip.epub"), keep, L"格式转换失败 或 空的Epub文档！", L"格式转换失败",
+         MB_OK | MB_ICONERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(U(c.source + L" -> " + c.target)));
@@ -135,7 +136,9 @@ TEST_F(Win32ConvertTest, BadInputIsToldInTheDefinedBoxAndTheDialogCarriesOn) {
 // Puts the read-only mark back off at the end, so that the scratch folder can go.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(std::wstring path) : path_(std::move(path)) { SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY); }
+    explicit ReadOnlyFile(std::wstring path) : path_(std::move(path)) {
+        SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
     ~ReadOnlyFile() { SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL); }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -189,7 +192,8 @@ TEST_F(Win32ConvertTest, TypedPathsOfEveryKindEndInADefinedBox) {
     const std::wstring folder = WinPath(temp.path());
     const std::wstring cjkBook = folder + L"\\红楼 梦.epub";
     ASSERT_TRUE(CopyFileW(book.c_str(), cjkBook.c_str(), TRUE));
-    const std::wstring longName = folder + L"\\" + std::wstring(120, L'长') + L"\\" + std::wstring(120, L'名') + L".txt";
+    const std::wstring longName =
+        folder + L"\\" + std::wstring(120, L'长') + L"\\" + std::wstring(120, L'名') + L".txt";
     ASSERT_TRUE(CreateFolder(U(longName.substr(0, longName.rfind(L'\\')))));
     const std::wstring done = L"格式转换完成！\n\n是否需要打开文档？", missing = L"请选择正确的Epub文件！";
     const std::wstring badPath = L"%1 包含错误的路径。";

@@ -48,7 +48,8 @@ RECT PlaceInDialog(HWND dialog, HWND control) {
 }
 
 std::string Show(const RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," + std::to_string(r.bottom);
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 struct KindOnWindows {
@@ -93,7 +94,8 @@ void ExpectMatchesTemplate(HWND dialog, const DialogTemplate& tmpl) {
 
     HWND child = GetWindow(dialog, GW_CHILD);
     for (const DialogControl& control : tmpl.controls) {
-        SCOPED_TRACE(std::to_string(control.id) + " at " + std::to_string(control.rect.x) + "," + std::to_string(control.rect.y));
+        SCOPED_TRACE(std::to_string(control.id) + " at " + std::to_string(control.rect.x) + "," +
+                     std::to_string(control.rect.y));
         ASSERT_NE(child, nullptr);
         const KindOnWindows kind = WindowsKind(control.kind);
         const LONG childStyle = GetWindowLongW(child, GWL_STYLE), childEx = GetWindowLongW(child, GWL_EXSTYLE);
@@ -103,8 +105,8 @@ void ExpectMatchesTemplate(HWND dialog, const DialogTemplate& tmpl) {
         EXPECT_EQ(childStyle & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
         // The button control gives the checked radio button of a group a tab stop, so that Tab
         // reaches the pair through its choice.
-        const bool checkedRadio = control.kind == ControlKind::AutoRadioButton &&
-                                  SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        const bool checkedRadio =
+            control.kind == ControlKind::AutoRadioButton && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
         EXPECT_EQ((childStyle & WS_TABSTOP) != 0, control.tabStop || checkedRadio);
         EXPECT_EQ((childStyle & WS_GROUP) != 0, control.startsGroup);
         if (kind.className == std::wstring(L"Static")) {
@@ -157,8 +159,8 @@ TEST(Win32MainDialog, OpensCentredWithItsStartStateAndTabOrder) {
 
     // Tab goes round the controls with a tab stop in template order; of the radio pair, which has
     // none in the template, only the checked button takes part.
-    const int tabOrder[] = {IDOK, IDCANCEL, IDC_EPUB_PATH, IDC_TXT_PATH, IDC_BROWSE_EPUB, IDC_BROWSE_TXT,
-                            IDC_BOOK_INFO, IDC_CHAPTER_TITLES, IDC_SPEED_FIRST, IDOK};
+    const int tabOrder[] = {IDOK,           IDCANCEL,      IDC_EPUB_PATH,      IDC_TXT_PATH,    IDC_BROWSE_EPUB,
+                            IDC_BROWSE_TXT, IDC_BOOK_INFO, IDC_CHAPTER_TITLES, IDC_SPEED_FIRST, IDOK};
     HWND at = GetDlgItem(hwnd, IDOK);
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         at = GetNextDlgTabItem(hwnd, at, FALSE);
@@ -174,7 +176,8 @@ TEST(Win32MainDialog, OpensCentredWithItsStartStateAndTabOrder) {
     EXPECT_LE(std::abs((window.left - work.left) - (work.right - window.right)), 1);
     EXPECT_LE(std::abs((window.top - work.top) - (work.bottom - window.bottom)), 1);
 
-    const LRESULT big = SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0), small = SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0);
+    const LRESULT big = SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0),
+                  small = SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0);
     EXPECT_NE(big, 0);
     EXPECT_EQ(big, small);
     EXPECT_EQ(SendMessageW(hwnd, WM_QUERYDRAGICON, 0, 0), big);

@@ -11,7 +11,8 @@ ScriptedDialog::ScriptedDialog(std::optional<std::u16string> bookArgument) {
     };
     services.getOpenFileName = [this](OPENFILENAMEW* setup) { return FileDialog(false, setup); };
     services.getSaveFileName = [this](OPENFILENAMEW* setup) { return FileDialog(true, setup); };
-    services.shellExecute = [this](HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, INT show) {
+    services.shellExecute = [this](HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder,
+                                   INT show) {
         opened.push_back({owner, verb ? verb : L"", file ? file : L"", parameters != nullptr, folder != nullptr, show});
         return reinterpret_cast<HINSTANCE>(42);
     };

@@ -55,8 +55,8 @@ public:
     void CheckMode(int id) const { CheckRadioButton(hwnd(), IDC_SPEED_FIRST, IDC_ACCURACY_FIRST, id); }
 
     std::vector<ShownBox> boxes;
-    std::deque<int> answers;                      // given to the boxes in turn; IDOK when none is left
-    std::function<void()> whileBoxIsShown;        // runs while each box is "on screen"
+    std::deque<int> answers;                // given to the boxes in turn; IDOK when none is left
+    std::function<void()> whileBoxIsShown;  // runs while each box is "on screen"
     std::vector<ShownFileDialog> fileDialogs;
     std::optional<std::wstring> fileDialogAnswer;  // nothing: the user cancels
     std::vector<ShellCall> opened;

@@ -45,7 +45,8 @@ protected:
     // reader goes.
     void SetUp() override {
         std::string body = "<p>开头 Start of the text</p>";
-        for (int i = 0; i < 4000; ++i) body += "<p>第 " + std::to_string(i) + " 段：一段足够长的文字，让管道装不下整本书。</p>";
+        for (int i = 0; i < 4000; ++i)
+            body += "<p>第 " + std::to_string(i) + " 段：一段足够长的文字，让管道装不下整本书。</p>";
         WriteZip(book, SimpleEpub({{"c1.xhtml", body}}));
     }
 
@@ -54,9 +55,10 @@ protected:
     HANDLE Start(HANDLE out, const std::vector<std::string>& options = {}) {
         SECURITY_ATTRIBUTES sa = Inheritable();
         // Shared for writing too: the last child's handle on it may outlive that child a moment.
-        Handle err(CreateFileW(Wide(errFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               &sa, CREATE_ALWAYS, 0, nullptr));
-        Handle in(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+        Handle err(CreateFileW(Wide(errFile).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, CREATE_ALWAYS, 0, nullptr));
+        Handle in(
+            CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
         if (err.h == INVALID_HANDLE_VALUE || in.h == INVALID_HANDLE_VALUE) return nullptr;
         std::wstring line = L"\"" + Wide(PLAINLEAF_CLI) + L"\" --speed --no-book-info";
         for (const std::string& option : options) line += L" " + Wide(option);
@@ -108,7 +110,8 @@ TEST_F(StandardOutputTest, AReaderThatGoesAwayEndsTheRunQuietly) {
                 std::string got;
                 char buffer[256];
                 DWORD n = 0;
-                while (got.size() < 64 && ReadFile(reader.h, buffer, sizeof buffer, &n, nullptr) && n) got.append(buffer, n);
+                while (got.size() < 64 && ReadFile(reader.h, buffer, sizeof buffer, &n, nullptr) && n)
+                    got.append(buffer, n);
                 reader.Close();
                 const bool utf16 = std::string_view(encoding) == "utf-16le";
                 const std::string start = utf16 ? std::string("\xFF\xFE", 2) : "";
@@ -127,8 +130,8 @@ TEST_F(StandardOutputTest, AnyOtherFailedWriteIsTold) {
     const std::string file = temp / "read-only-handle.txt";
     WriteBytes(file, "");
     SECURITY_ATTRIBUTES sa = Inheritable();
-    Handle readOnly(CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                                0, nullptr));
+    Handle readOnly(CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                OPEN_EXISTING, 0, nullptr));
     ASSERT_NE(readOnly.h, INVALID_HANDLE_VALUE);
     HANDLE process = Start(readOnly.h);
     ASSERT_NE(process, nullptr);

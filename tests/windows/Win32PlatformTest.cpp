@@ -21,9 +21,30 @@ namespace {
 
 TEST(Win32Names, MembersWindowsCannotHoldAreUnsafe) {
     const char16_t* unsafe[] = {
-        u"CON", u"con.html", u"OEBPS/Aux.xhtml", u"nul", u"COM1.txt", u"lpt9", u"a/PRN/b.html",
-        u"ch1.html.", u"ch1.html ", u"dir./x.html", u"a:stream", u"OEBPS/x:y.html", u"a<b", u"a>b",
-        u"a\"b", u"a|b", u"a?b", u"a*b", u"a\x01" u"b", u"\\\\?\\C:\\x", u"\\\\server\\share\\x", u"C:x", u"\\x",
+        u"CON",
+        u"con.html",
+        u"OEBPS/Aux.xhtml",
+        u"nul",
+        u"COM1.txt",
+        u"lpt9",
+        u"a/PRN/b.html",
+        u"ch1.html.",
+        u"ch1.html ",
+        u"dir./x.html",
+        u"a:stream",
+        u"OEBPS/x:y.html",
+        u"a<b",
+        u"a>b",
+        u"a\"b",
+        u"a|b",
+        u"a?b",
+        u"a*b",
+        u"a\x01"
+        u"b",
+        u"\\\\?\\C:\\x",
+        u"\\\\server\\share\\x",
+        u"C:x",
+        u"\\x",
     };
     for (const char16_t* name : unsafe) EXPECT_TRUE(IsUnsafeMemberName(name)) << U8(name);
     const char16_t* safe[] = {u"OEBPS/content.opf", u"console.html", u"com10.html", u"auxiliary/a.html", u"a.b.c"};
@@ -66,7 +87,8 @@ TEST(Win32Paths, RemovalTakesAJunctionAwayButNotWhatItPointsTo) {
     ASSERT_EQ(ReplaceFileContents(dir.wpath() + u"\\outside\\keep.txt", "keep"), FileErrorCause::None);
     ASSERT_TRUE(CreateFolder(dir.wpath() + u"\\work"));
     std::wstring link = ToWin32Path(dir.wpath() + u"\\work\\link"), target = ToWin32Path(dir.wpath() + u"\\outside");
-    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) GTEST_SKIP() << "no links here";
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "no links here";
     EXPECT_TRUE(RemoveFolderTree(dir.wpath() + u"\\work"));
     EXPECT_EQ(ReadFileBytes(dir.wpath() + u"\\outside\\keep.txt").value_or(""), "keep");
 }
