@@ -7,44 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
+#include "CommandLineFixture.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
-#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf16Le(std::string_view ascii) {
-    std::string bytes;
-    for (char c : ascii) bytes += {c, '\0'};
-    return bytes;
-}
-
-bool Holds(const std::string& file, std::string_view ascii) {
-    return Exists(file) && ReadBytes(file).find(Utf16Le(ascii)) != std::string::npos;
-}
-
-class BatchTest : public ::testing::Test {
-protected:
-    ScratchWorkRoot temp{"cache"};
-    std::ostringstream out, err;
-
-    void Book(const std::string& relative, const std::string& word) {
-        fs::create_directories(fs::path(temp / relative).parent_path());
-        WriteZip(temp / relative, SimpleEpub({{"c1.xhtml", "<p>" + word + "</p>"}}));
-    }
-    int Run(const std::vector<std::string>& args, const std::string& child = {}) {
-        out.str("");
-        err.str("");
-        std::string error;
-        auto options = ParseCommandLine(args, error);
-        if (!options) return -1;
-        return RunCommandLine(*options, out, err, false, child);
-    }
-};
+using BatchTest = CommandLineFixture;
 
 TEST_F(BatchTest, ALibraryFolderIsMirroredBelowTheOutputFolder) {
     Book("lib/One.epub", "one");

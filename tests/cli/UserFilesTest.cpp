@@ -32,6 +32,7 @@
 #include <thread>
 #include <utility>
 
+#include "CommandLineFixture.h"
 #include "support/TestFiles.h"
 
 extern char** environ;
@@ -84,16 +85,6 @@ private:
     Fd fd_;
     bool held_ = false;
 };
-
-std::string Utf16Le(std::string_view ascii) {
-    std::string bytes;
-    for (char c : ascii) bytes += {c, '\0'};
-    return bytes;
-}
-
-bool Holds(const std::string& file, std::string_view ascii) {
-    return Exists(file) && ReadBytes(file).find(Utf16Le(ascii)) != std::string::npos;
-}
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -357,24 +348,8 @@ bool WaitsForFifoReader(pid_t pid) {
     return ReadBytes("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
 }
 
-class UserFilesTest : public ::testing::Test {
+class UserFilesTest : public CommandLineFixture {
 protected:
-    ScratchWorkRoot temp{"cache"};
-    std::ostringstream out, err;
-
-    void Book(const std::string& relative, const std::string& word) {
-        fs::create_directories(fs::path(temp / relative).parent_path());
-        WriteZip(temp / relative, SimpleEpub({{"c1.xhtml", "<p>" + word + "</p>"}}));
-    }
-    // In this process, as BatchTest runs it; child is plainleaf-cli for books side by side.
-    int Run(const std::vector<std::string>& args, const std::string& child = {}) {
-        out.str("");
-        err.str("");
-        std::string error;
-        auto options = ParseCommandLine(args, error);
-        EXPECT_TRUE(options) << error;
-        return options ? RunCommandLine(*options, out, err, false, child) : -1;
-    }
     std::vector<std::string> WorkRootLeftovers() const { return Names(temp.WorkRoot()); }
 };
 
