@@ -179,6 +179,10 @@ BookReport Failed(const Job& job, const std::string& defined, const std::string&
             job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
 }
 
+BookReport TargetIsSource(const Job& job) {
+    return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+}
+
 // An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
 // several books would otherwise write the first one's text over.
 bool IsZipArchive(const std::string& path) {
@@ -195,8 +199,7 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
     if (KindOfFile(source) == FileKind::Folder) return Failed(job, Utf16ToUtf8(kMissingSourceText), "这是一个文件夹");
     if (target == u"-") return std::nullopt;
     const std::string native = AbsoluteUserPath(job.target);
-    if (IsSameFile(source, target))
-        return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+    if (IsSameFile(source, target)) return TargetIsSource(job);
     if (!options.force && IsZipArchive(native))
         return Failed(
             job, "",
@@ -221,8 +224,7 @@ BookReport ReportOf(const Job& job, const ConvertResult& result, const std::u16s
         case ConvertOutcome::Stopped: return {BookEnd::Stopped, {}};
         case ConvertOutcome::MissingSource: return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
         case ConvertOutcome::MissingTarget: return Failed(job, Utf16ToUtf8(kMissingTargetText), "");
-        case ConvertOutcome::TargetIsSource:
-            return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+        case ConvertOutcome::TargetIsSource: return TargetIsSource(job);
         case ConvertOutcome::EmptyResult:
             report.end = BookEnd::Failed;
             report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
