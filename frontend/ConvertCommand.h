@@ -10,6 +10,7 @@
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
 #include "platform/FileSystem.h"
+#include "text/UiLanguage.h"
 
 // How the result's characters become bytes. The default is the system's format: FF FE, UTF-16LE,
 // CR LF as the book text has them.
@@ -63,6 +64,7 @@ struct ConvertRequest {
     unsigned chapterWorkers = 0;  // threads converting the chapters; 0: one per core
     // When it becomes true the conversion stops at the next chapter and nothing is written.
     const std::atomic<bool>* stopRequested = nullptr;
+    UiLanguage language = UiLanguage::Chinese;  // of the boxes
 };
 
 // TargetIsSource: the target is the book itself (the same file, by whatever name), which is
