@@ -25,7 +25,7 @@ constexpr DialogTextEntry kCatalogue[] = {
     {T::AboutNotice, {u"Copyright (C) 2025 Plainleaf 开发者", u"Copyright (C) 2025 The Plainleaf developers"}},
     {T::AboutOkButton, {u"确定", u"OK"}},
     {T::AboutMore,
-     {u"更多格式转换和排版功能请使用 Marrowbook SE", u"For more formats and typesetting, use Marrowbook SE"}},
+     {u"更多格式转换和排版功能请使用 Marrowbook SE", u"More formats and typesetting: Marrowbook SE"}},
     {T::ApplicationTitle, {u"Plainleaf", u"Plainleaf"}},
     {T::MissingSource, {u"请选择正确的Epub文件！", u"Please choose an existing EPUB file."}},
     {T::MissingTarget, {u"请选择文本文件保存位置！", u"Please choose where the text file is to be saved."}},
