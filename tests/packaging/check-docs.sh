@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The man pages render without a warning, and every option that plainleaf-cli --help lists is in
-# its man page and its bash completion.
+# The man pages, English and Chinese, render without a warning at the usual widths, and every
+# option that plainleaf-cli --help lists is in its man page and its bash completion.
 #   check-docs.sh PLAINLEAF-CLI MAN-DIR COMPLETION-FILE
 set -euo pipefail
 cli=$1 man_dir=$2 completion=$3
@@ -8,13 +8,15 @@ export LC_ALL=C.UTF-8
 failed=0
 
 shopt -s nullglob
-pages=("$man_dir"/*.1)
-[ ${#pages[@]} -gt 0 ] || { echo "no man page in $man_dir"; exit 1; }
+pages=("$man_dir"/*.1 "$man_dir"/zh_CN/*.1)
+[ ${#pages[@]} -gt 2 ] || { echo "no man pages in $man_dir and $man_dir/zh_CN"; exit 1; }
 for page in "${pages[@]}"; do
-  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null) || { echo "man failed on $page"; failed=1; }
-  if [ -n "$warnings" ]; then
-    echo "$(basename "$page"): man warns:"; echo "$warnings"; failed=1
-  fi
+  for width in 60 80 100; do
+    warnings=$(MANWIDTH=$width man --warnings -l "$page" 2>&1 >/dev/null) || { echo "man failed on $page"; failed=1; }
+    if [ -n "$warnings" ]; then
+      echo "${page#"$man_dir"/} at $width columns: man warns:"; echo "$warnings"; failed=1
+    fi
+  done
 done
 
 options=$("$cli" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z0-9-]*' | sed 's/^[ ,]*//' | sort -u)
