@@ -1,7 +1,9 @@
 #pragma once
 // The text's characters as the bytes of an output form, taken in pieces as they come.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,10 @@ public:
     std::string_view Mark() const;
     // Appends the bytes of piece to out; what a later piece may change is held back.
     void Encode(std::u16string_view piece, std::string& out);
+    // The same a slice at a time, handing out to flush (which empties it) whenever it holds
+    // blockBytes or more: a piece of any size needs no more than a block of bytes at once.
+    void EncodeInBlocks(std::u16string_view piece, std::string& out, std::size_t blockBytes,
+                        const std::function<void(std::string&)>& flush);
     // Appends what was held back: the text has ended.
     void Finish(std::string& out);
     // Code points encoded so far, line ends as written (a held-back unit not yet counted).
@@ -33,6 +39,7 @@ private:
     char16_t heldCr_ = 0;         // a CR at the end of the last piece (LF line ends only)
     char16_t heldSurrogate_ = 0;  // a high surrogate at the end of the last piece (UTF-8 only)
     std::uint64_t characters_ = 0;
+    bool afterHigh_ = false;  // the last unit counted was a high surrogate
 };
 
 // The whole text as bytes of the given form, mark included.
