@@ -13,6 +13,7 @@ class FolderLock;
 enum class BookProblem {
     None,
     NoWorkRoot,         // the folder for work folders cannot be made (problemDetail says why)
+    MissingFile,        // no file at the book's path
     NotAnArchive,       // the file is no ZIP archive
     EmptyFile,          // the file holds no byte
     ArchiveCutShort,    // a ZIP archive whose directory is missing or damaged: cut short, mostly
