@@ -26,7 +26,7 @@
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Ascii.h"
 #include "text/PathText.h"
 

@@ -3,7 +3,7 @@
 #include "assembly/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/PathText.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "assembly/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "text/Utf.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/BusyIndicator.h"
 #include "platform/CodePage.h"
-#include "platform/DocumentEncoding.h"
+#include "xml/DocumentEncoding.h"
 #include "platform/FileSystem.h"
 #include "text/Utf.h"
 #include "text/Ascii.h"

@@ -4,7 +4,7 @@
 
 #include "assembly/NavigationTitles.h"
 #include "book/EpubBook.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "support/TestFiles.h"
 
 namespace {

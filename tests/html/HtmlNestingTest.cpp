@@ -14,7 +14,7 @@
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ReadChapterText.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "support/GumboDepth.h"
 #include "support/TestFiles.h"
 
