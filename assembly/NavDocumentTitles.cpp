@@ -1,6 +1,6 @@
 #include "assembly/NavDocumentTitles.h"
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "chapter/ReadChapterText.h"
 #include "html/MarkupTree.h"

@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 #include "BookGenerator.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "text/Utf.h"
 #include "xml/XmlCursor.h"

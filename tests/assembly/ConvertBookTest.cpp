@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"

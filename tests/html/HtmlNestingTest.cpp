@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "assembly/ChapterPath.h"
-#include "assembly/PackageDocument.h"
+#include "epub/ChapterPath.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ReadChapterText.h"

@@ -1,4 +1,4 @@
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 
 #include "book/EpubBook.h"
 #include "xml/XmlCursor.h"

@@ -1,4 +1,4 @@
-#include "assembly/NavigationTitles.h"
+#include "epub/NavigationTitles.h"
 
 #include "book/EpubBook.h"
 #include "xml/XmlCursor.h"

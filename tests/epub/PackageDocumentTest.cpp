@@ -1,8 +1,8 @@
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 
 #include <gtest/gtest.h>
 
-#include "assembly/NavigationTitles.h"
+#include "epub/NavigationTitles.h"
 #include "book/EpubBook.h"
 #include "xml/XmlCursor.h"
 #include "support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "assembly/SpineItems.h"
+#include "epub/SpineItems.h"
 
 #include "book/EpubBook.h"
 #include "text/Ascii.h"

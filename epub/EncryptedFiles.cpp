@@ -1,6 +1,6 @@
-#include "assembly/EncryptedFiles.h"
+#include "epub/EncryptedFiles.h"
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "platform/NativePath.h"
 #include "xml/XmlCursor.h"
