@@ -94,9 +94,8 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
 }  // namespace
 
 std::u16string NavDocumentHref(const EpubBook& book) {
-    for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
-        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
-            return book.manifestHrefs[k];
+    for (const ManifestItem& item : book.manifest)
+        if (HasToken(item.properties, u"nav") && !item.href.empty()) return item.href;
     return {};
 }
 

@@ -32,7 +32,7 @@ void LoadAndWalk(benchmark::State& state, bool shuffled) {
         book.packagePath = path;
         XmlCursor cursor;
         ReadPackageDocument(book, cursor);
-        if (book.manifestIds.size() != static_cast<std::size_t>(items) + 2) state.SkipWithError("manifest not read");
+        if (book.manifest.size() != static_cast<std::size_t>(items) + 2) state.SkipWithError("manifest not read");
         benchmark::DoNotOptimize(book.spineIdrefs.data());
     }
     state.counters["items/s"] =

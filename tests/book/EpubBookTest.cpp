@@ -31,8 +31,7 @@ TEST(EpubBook, StartsWithOnlyTheSourceAndBaseName) {
     for (const std::u16string* field : {&book.workFolder, &book.contentFolder, &book.packagePath, &book.navPath,
                                         &book.title, &book.creator, &book.publisher, &book.description})
         EXPECT_TRUE(field->empty());
-    EXPECT_TRUE(book.manifestIds.empty());
-    EXPECT_TRUE(book.manifestHrefs.empty());
+    EXPECT_TRUE(book.manifest.empty());
     EXPECT_TRUE(book.spineIdrefs.empty());
 }
 

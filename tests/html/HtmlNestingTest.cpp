@@ -82,8 +82,8 @@ TEST(HtmlNesting, NeverSaysLessThanTheParserBuildsForTheCorpusChapters) {
         ASSERT_TRUE(PrepareBook(book)) << entry.path();
         XmlCursor cursor;
         ReadPackageDocument(book, cursor);
-        for (const std::u16string& href : book.manifestHrefs) {
-            std::u16string path = ResolveChapterPath(book, href);
+        for (const ManifestItem& item : book.manifest) {
+            std::u16string path = ResolveChapterPath(book, item.href);
             if (path.empty() || !(U8(path).ends_with("html") || U8(path).ends_with("htm"))) continue;
             ExpectNoUnderestimate(U8(ReadChapterText(path)), U8(path));
             ++chapters;
