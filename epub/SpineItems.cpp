@@ -5,13 +5,11 @@
 
 namespace {
 
-bool IsAsciiSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
-
 // "Text/HTML; charset=utf-8 " -> "text/html".
 std::u16string BareMediaType(std::u16string_view mediaType) {
     mediaType = mediaType.substr(0, mediaType.find(u';'));
-    while (!mediaType.empty() && IsAsciiSpace(mediaType.front())) mediaType.remove_prefix(1);
-    while (!mediaType.empty() && IsAsciiSpace(mediaType.back())) mediaType.remove_suffix(1);
+    while (!mediaType.empty() && IsHtmlSpace(mediaType.front())) mediaType.remove_prefix(1);
+    while (!mediaType.empty() && IsHtmlSpace(mediaType.back())) mediaType.remove_suffix(1);
     return ToLowerAscii(mediaType);
 }
 
