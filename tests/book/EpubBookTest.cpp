@@ -52,6 +52,10 @@ TEST(EpubBook, DestructionRemovesItsWorkFolderOnly) {
 }
 
 TEST(DeleteFolder, DropsOneTrailingBackslashAndNeverFollowsLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine cannot make symbolic links (CreateSymbolicLinkW is not implemented); tests/windows makes one "
+                    "where it can";
+#endif
     TempFolder temp;
     std::filesystem::create_directories(temp / "Novel/a/b");
     WriteBytes(temp / "Novel/a/b/c.txt", "x");
