@@ -4,11 +4,11 @@
 
 #include "assembly/BookText.h"
 #include "assembly/ChapterPlan.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Utf.h"
 
 struct ChapterWalk::State {

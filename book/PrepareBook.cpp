@@ -53,12 +53,13 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
                        const std::u16string& folder, ExtractionWatcher* watcher) {
     ArchiveHandle reader(OpenArchive(sourcePath, folder, maxBytes));
     if (!reader) return WhyNotAnArchive(sourcePath);
-    ArchiveItem countItem;
-    if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
-    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
+    ArchiveItem counted;
+    if (!GetArchiveItem(reader.get(), kArchiveMemberCount, counted)) return BookProblem::NotAnArchive;
+    const std::int32_t memberCount = counted.index;
+    if (watcher && !watcher->Follows(memberCount, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
         watcher = nullptr;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
-    for (std::int32_t i = 0; i < countItem.index; ++i) {
+    for (std::int32_t i = 0; i < memberCount; ++i) {
         if (book.StopRequested()) return BookProblem::Stopped;
         ArchiveItem item;
         if (!GetArchiveItem(reader.get(), i, item)) continue;
