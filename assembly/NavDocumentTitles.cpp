@@ -1,23 +1,22 @@
 #include "assembly/NavDocumentTitles.h"
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "chapter/ReadChapterText.h"
 #include "html/MarkupTree.h"
 #include "html/XhtmlTree.h"
+#include "text/Ascii.h"
 #include "text/Utf.h"
 
 namespace {
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 
 // Whether a whitespace-separated list of tokens holds token.
 bool HasToken(std::u16string_view list, std::u16string_view token) {
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && IsSpace(list[i])) ++i;
+        while (i < list.size() && IsHtmlSpace(list[i])) ++i;
         std::size_t end = i;
-        while (end < list.size() && !IsSpace(list[end])) ++end;
+        while (end < list.size() && !IsHtmlSpace(list[end])) ++end;
         if (end > i && list.substr(i, end - i) == token) return true;
         i = end;
     }
@@ -61,7 +60,7 @@ std::u16string LabelText(const MarkupTree& tree, MarkupNodeId element) {
         if (node.isText) {
             std::u16string_view piece = tree.Text(id);
             label += piece;
-            for (char16_t c : piece) blank = blank && IsSpace(c);
+            for (char16_t c : piece) blank = blank && IsHtmlSpace(c);
         } else if (node.firstChild != kNoMarkupNode) {
             id = node.firstChild;
             continue;
@@ -91,12 +90,16 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
     }
 }
 
+// The table of contents as a tree, when the document is well-formed.
+bool ReadNavTree(const std::u16string& navDocument, MarkupTree& tree) {
+    return BuildXhtmlTree(tree, Utf16ToUtf8(ReadChapterText(navDocument))) && !tree.nodes.empty();
+}
+
 }  // namespace
 
 std::u16string NavDocumentHref(const EpubBook& book) {
-    for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
-        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
-            return book.manifestHrefs[k];
+    for (const ManifestItem& item : book.manifest)
+        if (HasToken(item.properties, u"nav") && !item.href.empty()) return item.href;
     return {};
 }
 
@@ -107,10 +110,29 @@ std::u16string FindNavDocument(const EpubBook& book) {
 
 void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text) {
     MarkupTree tree;
-    if (BuildXhtmlTree(tree, Utf16ToUtf8(ReadChapterText(navDocument))) && !tree.nodes.empty()) {
+    if (ReadNavTree(navDocument, tree)) {
         AppendLine(book.title, text);
         AppendLine(book.creator, text);
         AppendTocLabels(tree, text);
     }
     text += u"\r\n";
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument) {
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    MarkupTree tree;
+    if (!ReadNavTree(navDocument, tree)) return entries;
+    const MarkupNodeId nav = FindTocNav(tree);
+    if (nav == kNoMarkupNode) return entries;
+    // Nodes stand in document order, a node's descendants right after it and before the next
+    // node that is not one of them.
+    MarkupNodeId end = nav;
+    while (end != kNoMarkupNode && tree.nodes[end].nextSibling == kNoMarkupNode) end = tree.nodes[end].parent;
+    const std::size_t stop = end == kNoMarkupNode ? tree.nodes.size() : tree.nodes[end].nextSibling;
+    for (MarkupNodeId id = nav + 1; id < stop; ++id) {
+        std::u16string_view href;
+        if (IsElementNamed(tree, id, u"a") && FindAttribute(tree, id, u"href", href))
+            entries.emplace_back(std::u16string(href), LabelText(tree, id));
+    }
+    return entries;
 }
