@@ -47,7 +47,8 @@ endif()
 # or time stamp inside, so that the package's bytes depend on its sources only): the English
 # pages in docs/man/ and man1/, the Chinese ones in docs/man/zh_CN/ and zh_CN/man1/. groff breaks
 # lines at spaces only, which Chinese prose has few of; a Chinese page gets a break point (\:)
-# after each full-width punctuation mark, so that its lines break there.
+# after each full-width punctuation mark and before each opening parenthesis, so that its lines
+# break there.
 set(plainleaf_man_outputs)
 foreach(language IN ITEMS en zh_CN)
   set(folder "")
@@ -66,6 +67,7 @@ foreach(language IN ITEMS en zh_CN)
       foreach(mark "，" "。" "、" "：" "；" "）")
         string(REPLACE "${mark}" "${mark}\\:" text "${text}")
       endforeach()
+      string(REPLACE "（" "\\:（" text "${text}")
     endif()
     file(CONFIGURE OUTPUT ${page} CONTENT "${text}" @ONLY)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
