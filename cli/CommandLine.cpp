@@ -13,7 +13,9 @@
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
+#include "cli/CommandLineTexts.h"
 #include "frontend/DialogRules.h"
+#include "frontend/DialogTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
@@ -47,12 +49,12 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
     const bool toFolder = !options.outputFolder.empty();
     for (const std::string& book : options.books) {
         if (book == kStandardOutput) {
-            error = "不能从标准输入读书：请给出 EPUB 文件";
+            error = Say(CliText::NoStandardInput, options.language);
             return std::nullopt;
         }
         if (IsFolderPath(AbsoluteUserPath(book))) {
             if (!options.target.empty()) {
-                error = "文件夹 " + book + " 里的书各写一个文本：不能指定 OUT.txt，请用 -o DIR";
+                error = Say(CliText::FolderWithTarget, options.language, {book});
                 return std::nullopt;
             }
             // The folder's own structure, mirrored below DIR.
@@ -70,7 +72,7 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
         jobs.size() != 1) {
-        error = "标准输出只能容纳一本书的文本：- 只能用于一本书";
+        error = Say(CliText::StandardOutputTakesOneBook, options.language);
         return std::nullopt;
     }
     return jobs;
@@ -144,28 +146,27 @@ struct BookReport {
 };
 
 // Why the book gave no text, after the message the dialog shows for it.
-std::string ProblemText(const BookResult& result) {
+std::string ProblemText(const BookResult& result, UiLanguage language) {
     switch (result.problem) {
-        case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
-        case BookProblem::MissingFile: return "没有这个文件";
-        case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
-        case BookProblem::EmptyFile: return "这个文件是空的";
-        case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
-        case BookProblem::TooLarge: return "解压后的大小超过一本书的上限";
-        case BookProblem::NoPackageDocument: return "书中没有包文件（.opf）";
+        case BookProblem::NoWorkRoot: return Say(CliText::NoWorkRoot, language, {Utf16ToUtf8(result.problemDetail)});
+        case BookProblem::MissingFile: return Say(CliText::NoSuchFile, language);
+        case BookProblem::NotAnArchive: return Say(CliText::NotAnArchive, language);
+        case BookProblem::EmptyFile: return Say(CliText::EmptyFile, language);
+        case BookProblem::ArchiveCutShort: return Say(CliText::ArchiveCutShort, language);
+        case BookProblem::TooLarge: return Say(CliText::TooLarge, language);
+        case BookProblem::NoPackageDocument: return Say(CliText::NoPackageDocument, language);
         case BookProblem::None:
         case BookProblem::NoText:
         case BookProblem::Stopped: break;
     }
-    return "书中没有可以转换的文本";
+    return Say(CliText::NoText, language);
 }
 
-std::string LostChapterLine(const std::string& source, const LostChapter& chapter) {
+std::string LostChapterLine(const std::string& source, const LostChapter& chapter, UiLanguage language) {
     const std::string member = Utf16ToUtf8(chapter.member);
     std::string line = source + ": ";
-    if (!chapter.title.empty()) line += Utf16ToUtf8(chapter.title) + "：";
-    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换"
-                            : "书中缺少 " + member + "，这一章没有转换";
+    if (!chapter.title.empty()) line += Say(CliText::ChapterTitle, language, {Utf16ToUtf8(chapter.title)});
+    line += Say(chapter.damaged ? CliText::DamagedChapter : CliText::MissingChapter, language, {member});
     return line + "\n";
 }
 
@@ -174,8 +175,15 @@ BookReport Failed(const Job& job, const std::string& defined, const std::string&
             job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
 }
 
-BookReport TargetIsSource(const Job& job) {
-    return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
+// The dialog's message, as the command line quotes it.
+std::string Quoted(DialogText id, UiLanguage language) { return Utf16ToUtf8(TextOf(id, language)); }
+
+std::string FileErrorText(FileErrorCause cause, std::u16string_view target, UiLanguage language) {
+    return Utf16ToUtf8(FileErrorMessage(cause, target, language));
+}
+
+BookReport TargetIsSource(const Job& job, UiLanguage language) {
+    return Failed(job, "", Say(CliText::TargetIsSource, language, {job.target}));
 }
 
 // An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
@@ -190,28 +198,32 @@ bool IsZipArchive(const std::string& path) {
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
 std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
                                      const std::u16string& target) {
-    if (!PathFileExists(source, LetterCase::Exact)) return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
-    if (KindOfFile(source) == FileKind::Folder) return Failed(job, Utf16ToUtf8(kMissingSourceText), "这是一个文件夹");
+    const UiLanguage language = options.language;
+    if (!PathFileExists(source, LetterCase::Exact))
+        return Failed(job, Quoted(DialogText::MissingSource, language), Say(CliText::NoSuchFile, language));
+    if (KindOfFile(source) == FileKind::Folder)
+        return Failed(job, Quoted(DialogText::MissingSource, language), Say(CliText::IsAFolder, language));
     if (target == u"-") return std::nullopt;
     const std::string native = AbsoluteUserPath(job.target);
-    if (IsSameFile(source, target)) return TargetIsSource(job);
+    if (IsSameFile(source, target)) return TargetIsSource(job, language);
     if (!options.force && IsZipArchive(native))
-        return Failed(
-            job, "",
-            "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
+        return Failed(job, "", Say(CliText::TargetIsArchive, language, {job.target}));
     const std::string folder = FolderOfUserPath(native);
     if (!folder.empty() && !IsFolderPath(folder))
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)),
-                      "输出文件夹不存在：" + FolderOfUserPath(job.target));
+        return Failed(job, FileErrorText(FileErrorCause::BadPath, target, language),
+                      Say(CliText::NoOutputFolder, language, {FolderOfUserPath(job.target)}));
     if (KindOfFile(target) == FileKind::Folder)
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)), "这是一个文件夹");
+        return Failed(job, FileErrorText(FileErrorCause::AccessDenied, target, language),
+                      Say(CliText::IsAFolder, language));
     return std::nullopt;
 }
 
 // What the result value says of the book, in whole lines for standard error.
-BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
+BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError,
+                    UiLanguage language) {
     BookReport report;
-    for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
+    for (const LostChapter& chapter : result.lostChapters)
+        report.lines += LostChapterLine(job.source, chapter, language);
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
@@ -220,17 +232,18 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
-            report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
+            report.lines += job.source + ": " + Quoted(DialogText::EmptyResult, language) + " " +
+                            ProblemText(result, language) + "\n";
             return report;
         case BookOutcome::TargetError: break;
     }
     if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)),
-                      std::string("写入标准输出失败：") + std::strerror(outputError));
+        return Failed(job, FileErrorText(result.fileCause, target, language),
+                      Say(CliText::StandardOutputFailed, language, {std::strerror(outputError)}));
     }
-    return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)), "");
+    return Failed(job, FileErrorText(result.fileCause, target, language), "");
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
@@ -238,8 +251,8 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.source);
-    if (!target) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.target);
+    if (!source) return Failed(job, "", Say(CliText::NotUtf8Path, options.language, {job.source}));
+    if (!target) return Failed(job, "", Say(CliText::NotUtf8Path, options.language, {job.target}));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
     ConvertOptions convert;
     convert.mode = ModeFor(options.mode, *source);
@@ -251,9 +264,10 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     if (toStandardOutput) {
         OutputStream stream(out);
         const BookResult result = ConvertBookToStream(*source, stream, convert);
-        return ReportOf(job, result, *target, stream.error);
+        return ReportOf(job, result, *target, stream.error, options.language);
     }
-    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0);
+    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0,
+                    options.language);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -294,13 +308,17 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
 // update overwrites.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& err, bool shown, std::size_t total) : err_(err), shown_(shown), total_(total) {}
+    ProgressLine(std::ostream& err, bool shown, std::size_t total, UiLanguage language)
+        : err_(err), shown_(shown), total_(total), language_(language) {}
     ~ProgressLine() { Clear(); }
     void Update(std::size_t done, std::size_t failed) {
         if (!shown_) return;
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
-        err_ << "\r\x1b[K[" << done << "/" << total_ << "] 失败 " << failed << " 本，用时 " << seconds.count() << " 秒"
+        err_ << "\r\x1b[K"
+             << Say(CliText::Progress, language_,
+                    {std::to_string(done), std::to_string(total_), std::to_string(failed),
+                     std::to_string(seconds.count())})
              << std::flush;
         visible_ = true;
     }
@@ -313,6 +331,7 @@ private:
     std::ostream& err_;
     bool shown_;
     std::size_t total_;
+    UiLanguage language_;
     bool visible_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -323,7 +342,7 @@ public:
     BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err,
              bool showProgress, const StopRequest* stop)
         : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop),
-          progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
+          progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size(), options.language) {}
 
     int Run(const std::string& childProgram) {
         unsigned width = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -333,11 +352,12 @@ public:
         if (Stopped()) return stop_->exitCode.load();
         if (readerGone_) return kExitReaderGone;
         if (!options_.quiet && jobs_.size() > 1) {
-            out_ << "已转换 " << converted_ << " 本";
-            if (lostChapters_) out_ << "（其中 " << lostChapters_ << " 本缺少章节）";
-            out_ << "，失败 " << failed_ << " 本";
-            if (skipped_) out_ << "，跳过 " << skipped_ << " 本（文本比书新）";
-            out_ << "。" << std::endl;
+            const UiLanguage language = options_.language;
+            out_ << Say(CliText::SummaryConverted, language, {std::to_string(converted_)});
+            if (lostChapters_) out_ << Say(CliText::SummaryWithLostChapters, language, {std::to_string(lostChapters_)});
+            out_ << Say(CliText::SummaryFailed, language, {std::to_string(failed_)});
+            if (skipped_) out_ << Say(CliText::SummarySkipped, language, {std::to_string(skipped_)});
+            out_ << Say(CliText::SummaryEnd, language) << std::endl;
         }
         if (failed_) return kExitFailure;
         return lostChapters_ ? kExitLostChapters : kExitSuccess;
@@ -370,7 +390,7 @@ private:
                 ++converted_;
                 if (report.end == BookEnd::LostChapters) ++lostChapters_;
                 if (job.renamed)
-                    out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
+                    out_ << Say(CliText::Renamed, options_.language, {job.source, job.target}) + "\n" << std::flush;
                 break;
             case BookEnd::Failed: ++failed_; break;
             case BookEnd::ReaderGone: readerGone_ = true; break;
@@ -388,15 +408,18 @@ private:
     }
 
     // A child's exit code and lines, as the same book converted here would have told them.
-    static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
+    BookReport ReportOfChild(const Job& job, const EndedProcess& ended) const {
+        const UiLanguage language = options_.language;
         BookReport report{BookEnd::Failed, ended.output};
         if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
         if (ended.signal)
-            report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
+            report.lines +=
+                job.source + ": " + Say(CliText::ProcessEndedBySignal, language, {std::to_string(ended.signal)}) + "\n";
         else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
         else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
         else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
-        else if (report.lines.empty()) report.lines = job.source + ": 转换失败\n";
+        else if (report.lines.empty())
+            report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
         return report;
     }
 
@@ -410,7 +433,7 @@ private:
                 const std::size_t index = next++;
                 if (!Prepare(jobs_[index])) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(jobs_[index], Failed(jobs_[index], "", "无法启动转换进程"));
+                    Finish(jobs_[index], Failed(jobs_[index], "", Say(CliText::CannotStartProcess, options_.language)));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;
@@ -468,8 +491,13 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
 
 }  // namespace
 
-std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                                   UiLanguage language) {
     CommandLineOptions options;
+    options.language = language;
+    auto say = [language](CliText id, std::initializer_list<std::string_view> arguments = {}) {
+        return Say(id, language, arguments);
+    };
     std::vector<std::string> positional;
     bool optionsEnded = false;
     auto fail = [&](std::string reason) {
@@ -492,17 +520,16 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "--help" || arg == "-h") options.help = true;
         else if (arg == "--version") options.version = true;
         else if (arg == "-o" || arg == "--output-dir") {
-            if (i + 1 == args.size() || args[i + 1].empty()) return fail(arg + " needs a folder");
+            if (i + 1 == args.size() || args[i + 1].empty()) return fail(say(CliText::NeedsFolder, {arg}));
             options.outputFolder = args[++i];
-            if (options.outputFolder == kStandardOutput)
-                return fail("-o needs a folder; - (standard output) holds one book's text only");
+            if (options.outputFolder == kStandardOutput) return fail(say(CliText::OutputFolderIsStandardOutput));
         } else if (HasName(arg, "-j") || HasName(arg, "--jobs")) {
             const std::optional<std::string> value = OptionValue(args, i, arg[1] == '-' ? "--jobs" : "-j");
             unsigned jobs = 0;
             const char* end = value ? value->data() + value->size() : nullptr;
             if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 ||
                 jobs > kMaxJobs)
-                return fail("-j needs a number of books at once from 1 to " + std::to_string(kMaxJobs));
+                return fail(say(CliText::JobsRange, {std::to_string(kMaxJobs)}));
             options.jobs = jobs;
         } else if (HasName(arg, "--threads")) {
             const std::optional<std::string> value = OptionValue(args, i, "--threads");
@@ -510,31 +537,31 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
             const char* end = value ? value->data() + value->size() : nullptr;
             if (!value || value->empty() || std::from_chars(value->data(), end, threads).ptr != end || threads < 1 ||
                 threads > kMaxThreads)
-                return fail("--threads needs a number of threads per book from 1 to " + std::to_string(kMaxThreads));
+                return fail(say(CliText::ThreadsRange, {std::to_string(kMaxThreads)}));
             options.threads = threads;
         } else if (HasName(arg, "--encoding")) {
             const std::optional<std::string> value = OptionValue(args, i, "--encoding");
             std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
-            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be");
+            if (!encoding) return fail(say(CliText::EncodingNames));
             options.encoding = encoding;
         } else if (HasName(arg, "--newline")) {
             const std::optional<std::string> value = OptionValue(args, i, "--newline");
             const std::string lower = value ? ToLowerAscii(*value) : "";
-            if (lower != "crlf" && lower != "lf") return fail("--newline needs crlf or lf");
+            if (lower != "crlf" && lower != "lf") return fail(say(CliText::NewlineNames));
             options.lineEnding = lower == "lf" ? LineEnding::Lf : LineEnding::CrLf;
         } else {
-            return fail("unknown option " + arg);
+            return fail(say(CliText::UnknownOption, {arg}));
         }
     }
     if (options.help || options.version) return options;
-    if (positional.empty()) return fail("no book given");
-    if (options.outputFolder.empty() && positional.size() > 2) return fail("several books need -o DIR");
+    if (positional.empty()) return fail(say(CliText::NoBook));
+    if (options.outputFolder.empty() && positional.size() > 2) return fail(say(CliText::SeveralBooksNeedFolder));
     if (options.outputFolder.empty() && positional.size() == 2) {
         options.target = positional.back();
         positional.pop_back();
     }
     if (std::count(positional.begin(), positional.end(), std::string(kStandardOutput)) > 0)
-        return fail("- names standard output, where the text goes; a book must be a file");
+        return fail(say(CliText::StandardOutputIsNoBook));
     options.books = std::move(positional);
     return options;
 }
@@ -553,7 +580,7 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         return kExitUsage;
     }
     if (jobs->empty()) {
-        err << "plainleaf-cli: 没有找到 EPUB 文件（*.epub）" << std::endl;
+        err << "plainleaf-cli: " << Say(CliText::NoBooksFound, options.language) << std::endl;
         return kExitFailure;
     }
     if (!options.outputFolder.empty()) {
@@ -565,37 +592,8 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
     return BatchRun(options, std::move(*jobs), out, err, showProgress, stop).Run(childProgram);
 }
 
-std::string UsageText() {
-    return "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
-           "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
-           "      plainleaf-cli [选项] FOLDER...\n"
-           "\n"
-           "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
-           "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
-           "文件夹里的 .epub 文件（含子文件夹）逐一转换；用 -o DIR 时在 DIR 下保持同样的子文件夹。\n"
-           "\n"
-           "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件（同名的书依次改为 \"名 (2).txt\"）\n"
-           "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
-           "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
-           "  --update               文本已存在且比书新时跳过这本书\n"
-           "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
-           "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
-           "  --newline NL           crlf 或 lf\n"
-           "  --book-info            导出书籍信息（默认）\n"
-           "  --no-book-info         不导出书籍信息\n"
-           "  --chapter-titles       导出章节标题\n"
-           "  --no-chapter-titles    不导出章节标题（默认）\n"
-           "  --speed                速度优先\n"
-           "  --accuracy             精度优先\n"
-           "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
-           "  -q, --quiet            不显示进度和汇总\n"
-           "  -h, --help             显示本帮助\n"
-           "  --version              显示版本\n"
-           "\n"
-           "退出码：0 全部转换成功，1 有书转换失败，2 命令行有误，3 有书缺少章节（没有书失败），\n"
-           "130/143 被 Ctrl-C（SIGINT）或 SIGTERM 中止。\n";
-}
+std::string UsageText(UiLanguage language) { return Say(CliText::Usage, language); }
 
-std::string UsageHint() { return "用 plainleaf-cli --help 查看用法。\n"; }
+std::string UsageHint(UiLanguage language) { return Say(CliText::UsageHint, language); }
 
 std::string VersionText() { return "plainleaf-cli " PLAINLEAF_VERSION "\n"; }

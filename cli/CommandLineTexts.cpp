@@ -1,0 +1,154 @@
+#include "cli/CommandLineTexts.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+using T = CliText;
+
+constexpr std::string_view kChineseUsage =
+    "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
+    "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
+    "      plainleaf-cli [选项] FOLDER...\n"
+    "\n"
+    "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
+    "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
+    "文件夹里的 .epub 文件（含子文件夹）逐一转换；用 -o DIR 时在 DIR 下保持同样的子文件夹。\n"
+    "\n"
+    "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件（同名的书依次改为 \"名 (2).txt\"）\n"
+    "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
+    "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
+    "  --update               文本已存在且比书新时跳过这本书\n"
+    "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
+    "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
+    "  --newline NL           crlf 或 lf\n"
+    "  --book-info            导出书籍信息（默认）\n"
+    "  --no-book-info         不导出书籍信息\n"
+    "  --chapter-titles       导出章节标题\n"
+    "  --no-chapter-titles    不导出章节标题（默认）\n"
+    "  --speed                速度优先\n"
+    "  --accuracy             精度优先\n"
+    "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
+    "  -q, --quiet            不显示进度和汇总\n"
+    "  -h, --help             显示本帮助\n"
+    "  --version              显示版本\n"
+    "\n"
+    "退出码：0 全部转换成功，1 有书转换失败，2 命令行有误，3 有书缺少章节（没有书失败），\n"
+    "130/143 被 Ctrl-C（SIGINT）或 SIGTERM 中止。\n";
+
+constexpr std::string_view kEnglishUsage =
+    "Usage: plainleaf-cli [options] BOOK.epub [OUT.txt | -]\n"
+    "       plainleaf-cli [options] -o DIR BOOK.epub|FOLDER...\n"
+    "       plainleaf-cli [options] FOLDER...\n"
+    "\n"
+    "Turns an EPUB e-book into one text file (by default UTF-16LE with a byte-order mark, CR LF).\n"
+    "The target - writes the text to standard output (by default UTF-8 without mark, LF).\n"
+    "The .epub files of a folder (sub-folders included) are converted one by one; with -o DIR the\n"
+    "sub-folders are mirrored below DIR.\n"
+    "\n"
+    "  -o, --output-dir DIR   one .txt file of the same name per book in DIR (books of the same\n"
+    "                         name get \"Name (2).txt\" and so on)\n"
+    "  -j, --jobs N           N books at once (1 to 256; default: the number of processors)\n"
+    "  --threads N            each book's chapters on N threads (1 to 8; default: the processors\n"
+    "                         divided by the books converted at once)\n"
+    "  --update               skip a book whose text exists and is newer than the book\n"
+    "  --force                allow an existing EPUB (ZIP archive) to be written over; the book\n"
+    "                         itself never is\n"
+    "  --encoding ENC         utf-16le, utf-8, utf-8-bom or utf-16be\n"
+    "  --newline NL           crlf or lf\n"
+    "  --book-info            the book information at the head (default)\n"
+    "  --no-book-info         no book information\n"
+    "  --chapter-titles       the chapter titles at the head\n"
+    "  --no-chapter-titles    no chapter titles (default)\n"
+    "  --speed                speed first\n"
+    "  --accuracy             accuracy first\n"
+    "                         (default: speed first for books of 1 MB or more, else accuracy first)\n"
+    "  -q, --quiet            no progress and no summary\n"
+    "  -h, --help             show this help\n"
+    "  --version              show the version\n"
+    "\n"
+    "Exit codes: 0 every book converted, 1 a book failed, 2 a wrong command line, 3 books lost\n"
+    "chapters (none failed), 130/143 stopped by Ctrl-C (SIGINT) or SIGTERM.\n";
+
+constexpr CliTextEntry kCatalogue[] = {
+    {T::NeedsFolder, {"%1 需要一个文件夹", "%1 needs a folder"}},
+    {T::OutputFolderIsStandardOutput,
+     {"-o 需要一个文件夹；-（标准输出）只能容纳一本书的文本",
+      "-o needs a folder; - (standard output) holds one book's text only"}},
+    {T::JobsRange, {"-j 需要同时转换的书数，从 1 到 %1", "-j needs a number of books at once from 1 to %1"}},
+    {T::ThreadsRange,
+     {"--threads 需要每本书的线程数，从 1 到 %1", "--threads needs a number of threads per book from 1 to %1"}},
+    {T::EncodingNames,
+     {"--encoding 需要 utf-16le、utf-8、utf-8-bom 或 utf-16be",
+      "--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be"}},
+    {T::NewlineNames, {"--newline 需要 crlf 或 lf", "--newline needs crlf or lf"}},
+    {T::UnknownOption, {"未知的选项 %1", "unknown option %1"}},
+    {T::NoBook, {"没有给出书", "no book given"}},
+    {T::SeveralBooksNeedFolder, {"几本书需要 -o DIR", "several books need -o DIR"}},
+    {T::StandardOutputIsNoBook,
+     {"- 表示标准输出，即文本的去处；书必须是一个文件",
+      "- names standard output, where the text goes; a book must be a file"}},
+    {T::NoStandardInput,
+     {"不能从标准输入读书：请给出 EPUB 文件", "a book cannot be read from standard input: name an EPUB file"}},
+    {T::FolderWithTarget,
+     {"文件夹 %1 里的书各写一个文本：不能指定 OUT.txt，请用 -o DIR",
+      "the books in the folder %1 get a text each: OUT.txt cannot be given, use -o DIR"}},
+    {T::StandardOutputTakesOneBook,
+     {"标准输出只能容纳一本书的文本：- 只能用于一本书",
+      "standard output holds one book's text: - is for one book only"}},
+    {T::Usage, {kChineseUsage, kEnglishUsage}},
+    {T::UsageHint, {"用 plainleaf-cli --help 查看用法。\n", "Run plainleaf-cli --help for the usage.\n"}},
+    {T::NoWorkRoot, {"无法创建工作文件夹 %1", "Cannot make the work folder %1"}},
+    {T::NoSuchFile, {"没有这个文件", "No such file"}},
+    {T::IsAFolder, {"这是一个文件夹", "It is a folder"}},
+    {T::NotAnArchive,
+     {"这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）", "The file is not a ZIP archive (an EPUB book is one)"}},
+    {T::EmptyFile, {"这个文件是空的", "The file is empty"}},
+    {T::ArchiveCutShort,
+     {"ZIP 归档不完整：文件被截断或已损坏", "The ZIP archive is incomplete: the file is cut short or damaged"}},
+    {T::TooLarge, {"解压后的大小超过一本书的上限", "Unpacked, it is larger than a book may be"}},
+    {T::NoPackageDocument, {"书中没有包文件（.opf）", "The book has no package document (.opf)"}},
+    {T::NoText, {"书中没有可以转换的文本", "The book has no text to convert"}},
+    {T::TargetIsSource,
+     {"目标 %1 就是这本书本身：不会把文本写在书上",
+      "The target %1 is the book itself: no text is written over the book"}},
+    {T::TargetIsArchive,
+     {"目标 %1 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force",
+      "The target %1 is a ZIP archive (an EPUB) and is not written over; several books take -o DIR, and --force "
+      "writes over it all the same"}},
+    {T::NoOutputFolder, {"输出文件夹不存在：%1", "The output folder does not exist: %1"}},
+    {T::StandardOutputFailed, {"写入标准输出失败：%1", "Writing to standard output failed: %1"}},
+    {T::NotUtf8Path, {"路径不是有效的 UTF-8，无法处理：%1", "The path is not valid UTF-8 and cannot be used: %1"}},
+    {T::CannotStartProcess, {"无法启动转换进程", "Cannot start a conversion process"}},
+    {T::ProcessEndedBySignal, {"转换进程异常结束（信号 %1）", "The conversion process ended abnormally (signal %1)"}},
+    {T::ConversionFailed, {"转换失败", "The conversion failed"}},
+    {T::ChapterTitle, {"%1：", "%1: "}},
+    {T::DamagedChapter,
+     {"书中 %1 的数据已损坏，这一章没有转换", "the data of %1 in the book is damaged; this chapter is not converted"}},
+    {T::MissingChapter, {"书中缺少 %1，这一章没有转换", "the book lacks %1; this chapter is not converted"}},
+    {T::NoBooksFound, {"没有找到 EPUB 文件（*.epub）", "no EPUB files (*.epub) found"}},
+    {T::Renamed,
+     {"%1 -> %2（本次已写出同名文本，改用此名）", "%1 -> %2 (a text of the same name was written in this run)"}},
+    {T::Progress, {"[%1/%2] 失败 %3 本，用时 %4 秒", "[%1/%2] %3 failed, %4 s"}},
+    {T::SummaryConverted, {"已转换 %1 本", "%1 converted"}},
+    {T::SummaryWithLostChapters, {"（其中 %1 本缺少章节）", " (%1 of them lacking chapters)"}},
+    {T::SummaryFailed, {"，失败 %1 本", ", %1 failed"}},
+    {T::SummarySkipped, {"，跳过 %1 本（文本比书新）", ", %1 skipped (text newer than the book)"}},
+    {T::SummaryEnd, {"。", "."}},
+};
+
+constexpr bool InDeclarationOrder() {
+    for (std::size_t i = 0; i < std::size(kCatalogue); ++i)
+        if (static_cast<std::size_t>(kCatalogue[i].id) != i) return false;
+    return static_cast<std::size_t>(CliText::SummaryEnd) + 1 == std::size(kCatalogue);
+}
+static_assert(InDeclarationOrder(), "one entry per CliText, in the order of its declaration");
+
+}  // namespace
+
+std::span<const CliTextEntry> CommandLineCatalogue() { return kCatalogue; }
+
+std::string Say(CliText id, UiLanguage language, std::initializer_list<std::string_view> arguments) {
+    return FormatText(kCatalogue[static_cast<std::size_t>(id)].text.In(language), arguments);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Every text of plainleaf-cli besides the dialog's messages it quotes (frontend/DialogTexts.h), in
+// Chinese (the program's own, exactly as it always was) and in English: the help, the errors of
+// a wrong command line, the reasons after a book's name, the progress line and the summary.
+// "%1" to "%9" stand for what each text names, in the order its language puts them.
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "text/UiLanguage.h"
+
+enum class CliText {
+    // A wrong command line.
+    NeedsFolder,
+    OutputFolderIsStandardOutput,
+    JobsRange,
+    ThreadsRange,
+    EncodingNames,
+    NewlineNames,
+    UnknownOption,
+    NoBook,
+    SeveralBooksNeedFolder,
+    StandardOutputIsNoBook,
+    NoStandardInput,
+    FolderWithTarget,
+    StandardOutputTakesOneBook,
+    Usage,
+    UsageHint,
+    // Why a book failed, after its name (and the dialog's message where there is one).
+    NoWorkRoot,
+    NoSuchFile,
+    IsAFolder,
+    NotAnArchive,
+    EmptyFile,
+    ArchiveCutShort,
+    TooLarge,
+    NoPackageDocument,
+    NoText,
+    TargetIsSource,
+    TargetIsArchive,
+    NoOutputFolder,
+    StandardOutputFailed,
+    NotUtf8Path,
+    CannotStartProcess,
+    ProcessEndedBySignal,
+    ConversionFailed,
+    // A chapter left out.
+    ChapterTitle,
+    DamagedChapter,
+    MissingChapter,
+    // The run.
+    NoBooksFound,
+    Renamed,
+    Progress,
+    SummaryConverted,
+    SummaryWithLostChapters,
+    SummaryFailed,
+    SummarySkipped,
+    SummaryEnd,
+};
+
+struct CliTextEntry {
+    CliText id;
+    Translation<std::string_view> text;
+};
+
+// The catalogue, one entry per CliText in declaration order.
+std::span<const CliTextEntry> CommandLineCatalogue();
+
+// A text in the language (Chinese where the English one is missing), UTF-8, its placeholders
+// filled in.
+std::string Say(CliText id, UiLanguage language, std::initializer_list<std::string_view> arguments = {});
