@@ -35,7 +35,7 @@ __version__ = _plainleaf.version()
 
 
 class Error(Exception):
-    """A book that plainleaf could not convert. `status` names the cause ("not an epub", ...)
+    """A book that plainleaf could not convert. `status` names the cause ("not an EPUB", "no text", ...)
     and `filename` the book or target it concerns."""
 
     def __init__(self, message, status="", filename=None):

@@ -58,9 +58,9 @@ CONTAINER = """<?xml version="1.0"?>
 </container>"""
 
 
-def xhtml(title, body):
+def xhtml(body):
     return (f'<?xml version="1.0" encoding="utf-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml">'
-            f"<head><title>{title}</title></head><body>{body}</body></html>")
+            f"<head><title></title></head><body>{body}</body></html>")
 
 
 def write_epub(path, chapters, *, title="T", nav=None, ncx=None, compression=zipfile.ZIP_DEFLATED):
@@ -99,5 +99,5 @@ def write_epub(path, chapters, *, title="T", nav=None, ncx=None, compression=zip
         for name, data in members:
             archive.writestr(name, data)
         for name, body in chapters:
-            archive.writestr(f"OEBPS/{name}", xhtml(name, body))
+            archive.writestr(f"OEBPS/{name}", xhtml(body))
     return path

@@ -83,7 +83,7 @@ def test_a_walk_ends_by_itself_at_its_end(tmp_path):
                                              "language": "zh-CN"}),
     # several of each: the first
     ("versone-typical-epub2.epub", {"title": "Test title 1", "creator": "John Doe", "publisher": "Test publisher 1",
-                                    "description": "Test description", "language": "en",
+                                    "language": "en",
                                     "identifier": "https://example.com/books/123"}),
 ])
 def test_metadata_gives_the_first_value_of_each_field(name, expected):

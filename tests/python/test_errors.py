@@ -45,10 +45,10 @@ def book_without_text(folder):
 
 
 BAD_BOOKS = [
-    (text_file, plainleaf.BookError, "not an epub"),
-    (empty_file, plainleaf.BookError, "not an epub"),
-    (truncated_archive, plainleaf.BookError, "not an epub"),
-    (archive_without_package, plainleaf.BookError, "no package"),
+    (text_file, plainleaf.BookError, "not an EPUB"),
+    (empty_file, plainleaf.BookError, "not an EPUB"),
+    (truncated_archive, plainleaf.BookError, "not an EPUB"),
+    (archive_without_package, plainleaf.BookError, "no package document"),
     (lambda folder: folder / "missing.epub", FileNotFoundError, None),
     (lambda folder: folder, IsADirectoryError, None),
 ]
@@ -75,11 +75,12 @@ def test_a_bad_book_raises_its_exception(tmp_path, call, make, error, status):
     assert not (tmp_path / "out.txt").exists()
 
 
-@pytest.mark.parametrize("call", [plainleaf.convert, lambda path: list(plainleaf.chapters(path))])
-def test_a_book_without_text_is_a_book_error(tmp_path, call):
+def test_a_book_without_text_is_a_book_error_and_walks_as_blank_chapters(tmp_path):
+    book = book_without_text(tmp_path)
     with pytest.raises(plainleaf.BookError) as raised:
-        call(book_without_text(tmp_path))
+        plainleaf.convert(book)
     assert raised.value.status == "no text"
+    assert [chapter.text.strip() for chapter in plainleaf.chapters(book)] == ["", ""]
 
 
 @pytest.mark.parametrize("path, error", [
