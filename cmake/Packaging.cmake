@@ -168,6 +168,8 @@ if(TARGET plainleaf_python)
   math(EXPR plainleaf_python_next "${PLAINLEAF_PYTHON_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libplainleaf1 (= ${PROJECT_VERSION}), python3 (>= ${plainleaf_python_version}~), python3 (<< ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${plainleaf_python_next})")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
+  install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-plainleaf COMPONENT python)
   set(CPACK_DEBIAN_PYTHON_DESCRIPTION "EPUB e-books to plain text, as a Python module
 Plainleaf turns an EPUB e-book into plain text: every chapter in reading
 order, read in whatever encoding the book uses. This module gives Python

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a finished build with cpack (plainleaf, the programs;
-# libplainleaf1, the shared library; libplainleaf-dev, what programs that link it need), unpacks
+# libplainleaf1, the shared library; libplainleaf-dev, what programs that link it need;
+# python3-plainleaf, the Python module), unpacks
 # them into one scratch root and checks what is in them: the control fields, the exact file
 # lists, that the packed plainleaf-cli converts the sample book, that the library exports its C
 # interface alone under its SONAME, that a C program builds against the unpacked development
 # package both with pkg-config and with find_package(Plainleaf) and converts the sample book, that
+# Debian's python3 imports the unpacked module and converts the sample book with it, that
 # the man pages, desktop entry and AppStream metadata are valid, and that lintian finds no error
 # (its warnings are printed). Needs the tools that scripts/install-deps.sh installs: dpkg-dev,
 # man-db, file, desktop-file-utils, appstream, lintian, pkg-config and the C compiler.
@@ -23,7 +25,7 @@ fi
 shopt -s nullglob
 version=$(dpkg-parsechangelog -l "$src/res/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
-packages=(plainleaf libplainleaf1 libplainleaf-dev)
+packages=(plainleaf libplainleaf1 libplainleaf-dev python3-plainleaf)
 debs=("$work"/out/*.deb)
 [ ${#debs[@]} -eq ${#packages[@]} ] || { echo "cpack made ${#debs[@]} packages"; ls "$work/out"; exit 1; }
 root=$work/root
@@ -42,6 +44,8 @@ for package in "${packages[@]}"; do
     libplainleaf1) wanted="libc6 libstdc++6 libminizip1 libpugixml1v5 libgumbo1" ;;
     libplainleaf-dev) wanted=libplainleaf1
       [[ $depends == *"libplainleaf1 (= $version)"* ]] || Fail "libplainleaf-dev does not depend on this very libplainleaf1" ;;
+    python3-plainleaf) wanted="libplainleaf1 python3 libc6 libstdc++6"
+      [[ $depends == *"libplainleaf1 (= $version)"* ]] || Fail "python3-plainleaf does not depend on this very libplainleaf1" ;;
   esac
   for library in $wanted; do
     [[ $names == *" $library "* ]] || Fail "$package Depends lacks $library"
@@ -105,6 +109,23 @@ if cmake -S "$here/consumer" -B "$consumer/build" -DCMAKE_PREFIX_PATH="$root/usr
   cmp -s "$consumer/b.txt" "$consumer/cli.txt" || Fail "the find_package program's text is not plainleaf-cli's"
 else
   cat "$consumer/cmake.log"; Fail "no C program builds with find_package(Plainleaf)"
+fi
+
+# The Python module as the package put it, in Debian's python3 with nothing of the build folder:
+# the text of convert() is the command line's for "-", and convert_file() writes its bytes.
+"$root/usr/bin/plainleaf-cli" --quiet "$work/sample.epub" - >"$work/cli-utf8.txt" || Fail "plainleaf-cli to -"
+if ! PYTHONPATH=$root/usr/lib/python3/dist-packages LD_LIBRARY_PATH=$libdir PYTHONDONTWRITEBYTECODE=1 \
+     /usr/bin/python3 - "$root" "$work/sample.epub" "$work/cli-utf8.txt" "$consumer/cli.txt" "$work/python.txt" <<'EOF'
+import sys, plainleaf
+root, book, utf8, default, target = sys.argv[1:]
+assert plainleaf.__file__.startswith(root), plainleaf.__file__
+assert plainleaf.__version__ == plainleaf._plainleaf.version()
+assert plainleaf.convert(book, newline="\n") == open(utf8, encoding="utf-8", newline="").read()
+plainleaf.convert_file(book, target)
+assert open(target, "rb").read() == open(default, "rb").read()
+EOF
+then
+  Fail "the packed Python module does not convert the sample book as plainleaf-cli does"
 fi
 
 export LC_ALL=C.UTF-8
