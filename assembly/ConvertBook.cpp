@@ -202,8 +202,8 @@ private:
         const std::vector<SpineChapter> chapters = ListSpineChapters(book);
         std::vector<std::uint64_t> sizes;
         for (const SpineChapter& chapter : chapters)
-            sizes.push_back(chapter.textHref.empty() ? 0
-                                                     : progress_.MemberSize(JoinPath(book.contentFolder, chapter.textHref)));
+            sizes.push_back(
+                chapter.textHref.empty() ? 0 : progress_.MemberSize(JoinPath(book.contentFolder, chapter.textHref)));
         paths_.assign(chapters.size(), std::u16string());
         auto convert = [&](std::size_t i) {
             if (owner_.StopRequested()) throw ConversionStopped{};

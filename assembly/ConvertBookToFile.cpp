@@ -40,7 +40,8 @@ BookResult TargetFailed(BookResult result, FileErrorCause cause) {
 
 BookResult Convert(EpubBook& book, OutputFileWriter& writer, const ConvertOptions& options, TargetCheck check) {
     if (writer.Failure() != FileErrorCause::None) {
-        if (check == TargetCheck::BeforeWork) return TargetFailed(ResultOf(book, BookOutcome::TargetError), writer.Failure());
+        if (check == TargetCheck::BeforeWork)
+            return TargetFailed(ResultOf(book, BookOutcome::TargetError), writer.Failure());
         DroppedText dropped;
         BookResult result = WriteBookText(book, options, kMaxBookTextUnits, dropped);
         return result.outcome == BookOutcome::Converted ? TargetFailed(result, writer.Failure()) : result;

@@ -22,6 +22,6 @@ struct ConvertOptions {
     bool withBookInfo = true;        // the book-information block at the head
     bool withChapterTitles = false;  // the chapter-title block after it
     unsigned chapterWorkers = 0;     // threads converting chapters; 0: one per core (at most eight)
-    OutputForm form;                 // for the entry points that give bytes
-    StopCheck stop;                  // asked between members and between chapters
+    OutputForm form{};               // for the entry points that give bytes
+    StopCheck stop{};                // asked between members and between chapters
 };
