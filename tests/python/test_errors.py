@@ -75,6 +75,16 @@ def test_a_bad_book_raises_its_exception(tmp_path, call, make, error, status):
     assert not (tmp_path / "out.txt").exists()
 
 
+def test_a_lost_chapter_is_told_by_a_warning_and_the_rest_converts(tmp_path):
+    book = write_epub(tmp_path / "book.epub", [("a.xhtml", "<p>Kept.</p>"), ("gone.xhtml", "<p>Lost.</p>")],
+                      missing={"gone.xhtml"})
+    with pytest.warns(plainleaf.ChaptersLostWarning, match="gone.xhtml"):
+        text = plainleaf.convert(book, book_info=False)
+    assert "Kept." in text and "Lost." not in text
+    with pytest.warns(plainleaf.ChaptersLostWarning, match="gone.xhtml"):
+        plainleaf.convert_file(book, tmp_path / "out.txt")
+
+
 def test_a_book_without_text_is_a_book_error_and_walks_as_blank_chapters(tmp_path):
     book = book_without_text(tmp_path)
     with pytest.raises(plainleaf.BookError) as raised:
