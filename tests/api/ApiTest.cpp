@@ -33,6 +33,14 @@ std::vector<std::string> LeftIn(const std::string& folder) {
     return left;
 }
 
+// What is in the scratch folder outside the folder that holds the work root (which TearDown checks).
+std::vector<std::string> LeftOutsideTheCache(const ScratchWorkRoot& temp) {
+    std::vector<std::string> left;
+    for (const std::string& path : LeftIn(temp.path()))
+        if (path.rfind("cache", 0) != 0) left.push_back(path);
+    return left;
+}
+
 // The book's pages without their <title>, which the scanner would give as text: a blank body is
 // then a blank page in both modes.
 std::vector<ZipMember> WithoutTitles(std::vector<ZipMember> members) {
@@ -441,7 +449,7 @@ TEST_F(ApiTest, CancelStopsEveryEntryPointAndLeavesNothing) {
         EXPECT_EQ(plainleaf_convert_file(book.c_str(), target.c_str(), &options, &result), PLAINLEAF_ERROR_CANCELLED);
         EXPECT_EQ(result.status, PLAINLEAF_ERROR_CANCELLED);
         EXPECT_GE(cancel.polls.load(), at);
-        EXPECT_EQ(LeftIn(temp.path()), (std::vector<std::string>{"b.epub", "cache", "cache/plainleaf"}));
+        EXPECT_EQ(LeftOutsideTheCache(temp), std::vector<std::string>{"b.epub"});
 
         cancel.polls = 0;
         ApiBuffer text;
@@ -469,11 +477,17 @@ TEST_F(ApiTest, CancelStopsEveryEntryPointAndLeavesNothing) {
 
 // The target's folder goes away while the book is converted: an output error, nothing left.
 TEST_F(ApiTest, ATargetFolderThatDisappearsMidRunIsAnOutputError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a folder while a file in it is open, and the text's new file is open from the start";
+#endif
     const std::string book = temp / "b.epub";
     WriteZip(book, SimpleEpub({{"c1.xhtml", "<p>one</p>"}, {"c2.xhtml", "<p>two</p>"}}));
     fs::create_directory(temp / "texts");
     CancelAt removeFolder{0, {0}, {}};
-    removeFolder.onFirstPoll = [&] { fs::remove_all(temp / "texts"); };
+    removeFolder.onFirstPoll = [&] {
+        std::error_code ec;
+        fs::remove_all(temp / "texts", ec);
+    };
     plainleaf_options options = Options(PLAINLEAF_MODE_SPEED);
     options.cancel = &CancelAt::Poll;
     options.cancel_user_data = &removeFolder;
@@ -482,7 +496,7 @@ TEST_F(ApiTest, ATargetFolderThatDisappearsMidRunIsAnOutputError) {
               PLAINLEAF_ERROR_OUTPUT);
     EXPECT_NE(result.message[0], '\0');
     EXPECT_GE(removeFolder.polls.load(), 1);
-    EXPECT_EQ(LeftIn(temp.path()), (std::vector<std::string>{"b.epub", "cache", "cache/plainleaf"}));
+    EXPECT_EQ(LeftOutsideTheCache(temp), std::vector<std::string>{"b.epub"});
 }
 
 // A walk dropped at any point takes its work folder with it.
