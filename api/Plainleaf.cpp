@@ -83,8 +83,16 @@ bool StartResult(plainleaf_result* result) {
     return true;
 }
 
-// A book or target path from the caller: UTF-8, made absolute as the command line makes its own.
-std::optional<std::u16string> CorePath(const char* path) { return FromNativePath(AbsoluteUserPath(path)); }
+// A book or target path from the caller: UTF-8 (checked before the system sees it, which on
+// Windows would turn bad bytes into some other name), made absolute as the command line makes its
+// own; nothing when it is not UTF-8.
+std::optional<std::u16string> CorePath(const char* path, std::string* native = nullptr) {
+    if (!IsStrictUtf8(path)) return std::nullopt;
+    std::string absolute = AbsoluteUserPath(path);
+    std::optional<std::u16string> core = FromNativePath(absolute);
+    if (native) *native = std::move(absolute);
+    return core;
+}
 
 std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOptions& options, std::u16string_view source,
                                    bool& mayReplaceArchive) {
@@ -147,6 +155,7 @@ plainleaf_status StatusOf(const BookResult& book) {
     }
     switch (book.problem) {
         case BookProblem::NoWorkRoot: return PLAINLEAF_ERROR_WORK_FOLDER;
+        case BookProblem::MissingFile: return PLAINLEAF_ERROR_NOT_FOUND;
         case BookProblem::NoPackageDocument: return PLAINLEAF_ERROR_NO_PACKAGE;
         case BookProblem::NoText: return PLAINLEAF_ERROR_NO_TEXT;
         case BookProblem::Stopped: return PLAINLEAF_ERROR_CANCELLED;
@@ -293,8 +302,8 @@ plainleaf_status plainleaf_convert_file(const char* book_path, const char* targe
         bool mayReplaceArchive = false;
         if (std::optional<Refusal> refusal = ReadOptions(options, convert, *source, mayReplaceArchive))
             return Fail(result, *refusal);
-        const std::string nativeTarget = AbsoluteUserPath(target_path);
-        const std::optional<std::u16string> target = FromNativePath(nativeTarget);
+        std::string nativeTarget;
+        const std::optional<std::u16string> target = CorePath(target_path, &nativeTarget);
         if (!target) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(target_path)});
         const PathRefusal refusal = CheckConversionPaths(*source, *target, nativeTarget, mayReplaceArchive);
         if (refusal != PathRefusal::None) {

@@ -166,6 +166,27 @@ TEST_F(ApiTest, ResultCountsWhatWasWritten) {
     EXPECT_STREQ(result.message, "");
 }
 
+// A chapter whose file the book lacks: the book converts, and the result counts and names it in
+// the command line's words.
+TEST_F(ApiTest, LostChaptersAreCountedAndNamed) {
+    std::vector<ZipMember> members = SimpleEpub({{"one.xhtml", "<p>a</p>"}, {"two.xhtml", "<p>b</p>"}});
+    members.erase(
+        std::find_if(members.begin(), members.end(), [](const ZipMember& m) { return m.name == "OEBPS/two.xhtml"; }));
+    WriteZip(temp / "lost.epub", members);
+    plainleaf_result result = Result();
+    ASSERT_EQ(plainleaf_convert_file((temp / "lost.epub").c_str(), (temp / "lost.txt").c_str(), nullptr, &result),
+              PLAINLEAF_OK);
+    EXPECT_EQ(result.chapters, 1u);
+    EXPECT_EQ(result.lost_chapters, 1u);
+    EXPECT_STREQ(result.message, "Chapter 2：书中缺少 OEBPS/two.xhtml，这一章没有转换");
+    plainleaf_chapters* raw = nullptr;
+    result = Result();
+    ASSERT_EQ(plainleaf_chapters_open((temp / "lost.epub").c_str(), nullptr, &raw, &result), PLAINLEAF_OK);
+    ChaptersHandle walk(raw);
+    EXPECT_EQ(result.lost_chapters, 1u);
+    EXPECT_STREQ(result.message, "Chapter 2：书中缺少 OEBPS/two.xhtml，这一章没有转换");
+}
+
 TEST_F(ApiTest, TheWalkGivesHrefsTitlesAndTheOptionsLineEnds) {
     WriteZip(temp / "w.epub", SimpleEpub({{"one.xhtml", "<p>a</p><p>b</p>"}, {"two.xhtml", "<p>c</p>"}}));
     for (plainleaf_newline newline : {PLAINLEAF_NEWLINE_CRLF, PLAINLEAF_NEWLINE_LF}) {
@@ -216,9 +237,7 @@ TEST_F(ApiTest, BadBooksGiveTheirStatusThroughEveryEntryPoint) {
         {temp / "empty.epub", PLAINLEAF_ERROR_NOT_AN_EPUB, "格式转换失败 或 空的Epub文档！ 这个文件是空的"},
         {temp / "nopackage.epub", PLAINLEAF_ERROR_NO_PACKAGE, "格式转换失败 或 空的Epub文档！ 书中没有包文件"},
         {temp / "blank.epub", PLAINLEAF_ERROR_NO_TEXT, "格式转换失败 或 空的Epub文档！ 书中没有可以转换的文本"},
-#ifndef _WIN32
         {temp / "\xff\xfe.epub", PLAINLEAF_ERROR_ARGUMENT, "路径不是有效的 UTF-8，无法处理："},
-#endif
     };
     // Accuracy first: the scanner would give the chapters' <title> as text.
     const plainleaf_options options = Options(PLAINLEAF_MODE_ACCURACY);
@@ -271,9 +290,7 @@ TEST_F(ApiTest, TargetsThatCannotBeWrittenAreRefusedFirst) {
         {temp / "no/such/folder.txt", PLAINLEAF_ERROR_OUTPUT, ""},
         {temp / "folder.txt", PLAINLEAF_ERROR_OUTPUT, ""},
         {"", PLAINLEAF_ERROR_ARGUMENT, "请选择文本文件保存位置！"},
-#ifndef _WIN32
         {temp / "\xff.txt", PLAINLEAF_ERROR_ARGUMENT, "路径不是有效的 UTF-8"},
-#endif
     };
     const std::string bookBytes = ReadBytes(book), otherBytes = ReadBytes(temp / "other.epub");
     for (const Case& c : cases) {
