@@ -106,10 +106,17 @@ def test_a_path_that_is_no_path_raises_before_anything_is_read(call, path, error
         call(path)
 
 
-def test_a_path_may_be_str_bytes_or_path_like():
-    texts = {plainleaf.convert(path) for path in (str(SMALL_BOOK), os.fsencode(SMALL_BOOK), SMALL_BOOK)}
+def test_a_path_may_be_str_bytes_or_path_like_in_any_script(tmp_path):
+    folder = tmp_path / "书库 一"
+    folder.mkdir()
+    book = folder / "城市笔记.epub"
+    book.write_bytes(SMALL_BOOK.read_bytes())
+    texts = {plainleaf.convert(path) for path in (str(book), os.fsencode(book), book, SMALL_BOOK)}
     assert len(texts) == 1
-    assert plainleaf.metadata(os.fsencode(SMALL_BOOK)) == plainleaf.metadata(SMALL_BOOK)
+    assert plainleaf.metadata(os.fsencode(book)) == plainleaf.metadata(SMALL_BOOK)
+    plainleaf.convert_file(os.fsencode(book), folder / "城市笔记.txt")
+    plainleaf.convert_file(SMALL_BOOK, tmp_path / "plain.txt")
+    assert (folder / "城市笔记.txt").read_bytes() == (tmp_path / "plain.txt").read_bytes()
 
 
 @pytest.mark.parametrize("options", [{"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"mode": None}])
