@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "assembly/BookMetadata.h"
 #include "assembly/ChapterWalk.h"
@@ -83,6 +84,15 @@ bool StartResult(plainleaf_result* result) {
     return true;
 }
 
+// The value a caller stored in an enum of the header, read as the int it is: C lets any int stand
+// there, and reading one outside the enumerators as the enum would be undefined in C++.
+template <typename Enum>
+int ValueOf(const Enum& stored) {
+    std::underlying_type_t<Enum> value;
+    std::memcpy(&value, &stored, sizeof(value));
+    return static_cast<int>(value);
+}
+
 // A book or target path from the caller: UTF-8 (checked before the system sees it, which on
 // Windows would turn bad bytes into some other name), made absolute as the command line makes its
 // own; nothing when it is not UTF-8.
@@ -101,7 +111,7 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     if (given && !KnownSize(given))
         return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
     const plainleaf_options& o = given ? *given : defaults;
-    switch (o.mode) {
+    switch (ValueOf(o.mode)) {
         case PLAINLEAF_MODE_AUTO: {
             // The command line's default: the size of the book pre-selects the mode, as in the dialog.
             const std::optional<std::uint64_t> size = GetFileSizeOf(source, LetterCase::Exact);
@@ -112,14 +122,14 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
         case PLAINLEAF_MODE_ACCURACY: options.mode = AccuracyFirst; break;
         default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
     }
-    switch (o.encoding) {
+    switch (ValueOf(o.encoding)) {
         case PLAINLEAF_ENCODING_UTF16LE: options.form.encoding = TextEncoding::Utf16Le; break;
         case PLAINLEAF_ENCODING_UTF8: options.form.encoding = TextEncoding::Utf8; break;
         case PLAINLEAF_ENCODING_UTF8_BOM: options.form.encoding = TextEncoding::Utf8WithMark; break;
         case PLAINLEAF_ENCODING_UTF16BE: options.form.encoding = TextEncoding::Utf16Be; break;
         default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown encoding"};
     }
-    switch (o.newline) {
+    switch (ValueOf(o.newline)) {
         case PLAINLEAF_NEWLINE_CRLF: options.form.lineEnding = LineEnding::CrLf; break;
         case PLAINLEAF_NEWLINE_LF: options.form.lineEnding = LineEnding::Lf; break;
         default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown newline"};
@@ -256,7 +266,7 @@ int plainleaf_version_number(void) {
 }
 
 const char* plainleaf_status_name(plainleaf_status status) {
-    switch (status) {
+    switch (ValueOf(status)) {
         case PLAINLEAF_OK: return "ok";
         case PLAINLEAF_END: return "end";
         case PLAINLEAF_ERROR_ARGUMENT: return "bad argument";
