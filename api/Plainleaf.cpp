@@ -104,6 +104,37 @@ std::optional<std::u16string> CorePath(const char* path, std::string* native = n
     return core;
 }
 
+std::optional<ConversionModeValue> ModeOf(const plainleaf_options& o, std::u16string_view source) {
+    switch (ValueOf(o.mode)) {
+        case PLAINLEAF_MODE_AUTO: {
+            // The command line's default: the size of the book pre-selects the mode, as in the dialog.
+            const std::optional<std::uint64_t> size = GetFileSizeOf(source, LetterCase::Exact);
+            return size ? PreselectedMode(*size) : AccuracyFirst;
+        }
+        case PLAINLEAF_MODE_SPEED: return SpeedFirst;
+        case PLAINLEAF_MODE_ACCURACY: return AccuracyFirst;
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputForm> FormOf(const plainleaf_options& o) {
+    OutputForm form;
+    switch (ValueOf(o.encoding)) {
+        case PLAINLEAF_ENCODING_UTF16LE: form.encoding = TextEncoding::Utf16Le; break;
+        case PLAINLEAF_ENCODING_UTF8: form.encoding = TextEncoding::Utf8; break;
+        case PLAINLEAF_ENCODING_UTF8_BOM: form.encoding = TextEncoding::Utf8WithMark; break;
+        case PLAINLEAF_ENCODING_UTF16BE: form.encoding = TextEncoding::Utf16Be; break;
+        default: return std::nullopt;
+    }
+    switch (ValueOf(o.newline)) {
+        case PLAINLEAF_NEWLINE_CRLF: form.lineEnding = LineEnding::CrLf; break;
+        case PLAINLEAF_NEWLINE_LF: form.lineEnding = LineEnding::Lf; break;
+        default: return std::nullopt;
+    }
+    return form;
+}
+
+// The caller's options (NULL: the defaults) as the core's, or why they cannot be.
 std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOptions& options, std::u16string_view source,
                                    bool& mayReplaceArchive) {
     plainleaf_options defaults;
@@ -111,30 +142,13 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     if (given && !KnownSize(given))
         return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
     const plainleaf_options& o = given ? *given : defaults;
-    switch (ValueOf(o.mode)) {
-        case PLAINLEAF_MODE_AUTO: {
-            // The command line's default: the size of the book pre-selects the mode, as in the dialog.
-            const std::optional<std::uint64_t> size = GetFileSizeOf(source, LetterCase::Exact);
-            options.mode = size ? PreselectedMode(*size) : AccuracyFirst;
-            break;
-        }
-        case PLAINLEAF_MODE_SPEED: options.mode = SpeedFirst; break;
-        case PLAINLEAF_MODE_ACCURACY: options.mode = AccuracyFirst; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
-    }
-    switch (ValueOf(o.encoding)) {
-        case PLAINLEAF_ENCODING_UTF16LE: options.form.encoding = TextEncoding::Utf16Le; break;
-        case PLAINLEAF_ENCODING_UTF8: options.form.encoding = TextEncoding::Utf8; break;
-        case PLAINLEAF_ENCODING_UTF8_BOM: options.form.encoding = TextEncoding::Utf8WithMark; break;
-        case PLAINLEAF_ENCODING_UTF16BE: options.form.encoding = TextEncoding::Utf16Be; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown encoding"};
-    }
-    switch (ValueOf(o.newline)) {
-        case PLAINLEAF_NEWLINE_CRLF: options.form.lineEnding = LineEnding::CrLf; break;
-        case PLAINLEAF_NEWLINE_LF: options.form.lineEnding = LineEnding::Lf; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown newline"};
-    }
+    const std::optional<ConversionModeValue> mode = ModeOf(o, source);
+    if (!mode) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
+    const std::optional<OutputForm> form = FormOf(o);
+    if (!form) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown encoding or newline"};
     if (o.threads > 8) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: threads must be 0 to 8"};
+    options.mode = *mode;
+    options.form = *form;
     options.chapterWorkers = o.threads;
     options.withBookInfo = o.book_info != 0;
     options.withChapterTitles = o.chapter_titles != 0;
