@@ -13,9 +13,9 @@
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
-#include "cli/CommandLineTexts.h"
+#include "frontend/CommandLineTexts.h"
 #include "frontend/DialogRules.h"
-#include "frontend/DialogTexts.h"
+#include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
@@ -145,77 +145,18 @@ struct BookReport {
     std::string lines;  // for standard error, each line whole
 };
 
-// Why the book gave no text, after the message the dialog shows for it.
-std::string ProblemText(const BookResult& result, UiLanguage language) {
-    switch (result.problem) {
-        case BookProblem::NoWorkRoot: return Say(CliText::NoWorkRoot, language, {Utf16ToUtf8(result.problemDetail)});
-        case BookProblem::MissingFile: return Say(CliText::NoSuchFile, language);
-        case BookProblem::NotAnArchive: return Say(CliText::NotAnArchive, language);
-        case BookProblem::EmptyFile: return Say(CliText::EmptyFile, language);
-        case BookProblem::ArchiveCutShort: return Say(CliText::ArchiveCutShort, language);
-        case BookProblem::TooLarge: return Say(CliText::TooLarge, language);
-        case BookProblem::NoPackageDocument: return Say(CliText::NoPackageDocument, language);
-        case BookProblem::None:
-        case BookProblem::NoText:
-        case BookProblem::Stopped: break;
-    }
-    return Say(CliText::NoText, language);
-}
-
-std::string LostChapterLine(const std::string& source, const LostChapter& chapter, UiLanguage language) {
-    const std::string member = Utf16ToUtf8(chapter.member);
-    std::string line = source + ": ";
-    if (!chapter.title.empty()) line += Say(CliText::ChapterTitle, language, {Utf16ToUtf8(chapter.title)});
-    line += Say(chapter.damaged ? CliText::DamagedChapter : CliText::MissingChapter, language, {member});
-    return line + "\n";
-}
-
-BookReport Failed(const Job& job, const std::string& defined, const std::string& cause) {
-    return {BookEnd::Failed,
-            job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
-}
-
-// The dialog's message, as the command line quotes it.
-std::string Quoted(DialogText id, UiLanguage language) { return Utf16ToUtf8(TextOf(id, language)); }
-
-std::string FileErrorText(FileErrorCause cause, std::u16string_view target, UiLanguage language) {
-    return Utf16ToUtf8(FileErrorMessage(cause, target, language));
-}
-
-BookReport TargetIsSource(const Job& job, UiLanguage language) {
-    return Failed(job, "", Say(CliText::TargetIsSource, language, {job.target}));
-}
-
-// An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
-// several books would otherwise write the first one's text over.
-bool IsZipArchive(const std::string& path) {
-    const std::optional<std::u16string> wide = FromNativePath(path);
-    if (!wide || KindOfFile(*wide) != FileKind::Regular) return false;
-    const std::optional<std::string> head = ReadFileBytes(*wide, 4, LetterCase::Exact);
-    return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
+// The line of a failed book: its path, then what the front ends say of it.
+BookReport Failed(const Job& job, const std::string& text) {
+    return {BookEnd::Failed, job.source + ": " + text + "\n"};
 }
 
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
 std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
                                      const std::u16string& target) {
-    const UiLanguage language = options.language;
-    if (!PathFileExists(source, LetterCase::Exact))
-        return Failed(job, Quoted(DialogText::MissingSource, language), Say(CliText::NoSuchFile, language));
-    if (KindOfFile(source) == FileKind::Folder)
-        return Failed(job, Quoted(DialogText::MissingSource, language), Say(CliText::IsAFolder, language));
-    if (target == u"-") return std::nullopt;
-    const std::string native = AbsoluteUserPath(job.target);
-    if (IsSameFile(source, target)) return TargetIsSource(job, language);
-    if (!options.force && IsZipArchive(native))
-        return Failed(job, "", Say(CliText::TargetIsArchive, language, {job.target}));
-    const std::string folder = FolderOfUserPath(native);
-    if (!folder.empty() && !IsFolderPath(folder))
-        return Failed(job, FileErrorText(FileErrorCause::BadPath, target, language),
-                      Say(CliText::NoOutputFolder, language, {FolderOfUserPath(job.target)}));
-    if (KindOfFile(target) == FileKind::Folder)
-        return Failed(job, FileErrorText(FileErrorCause::AccessDenied, target, language),
-                      Say(CliText::IsAFolder, language));
-    return std::nullopt;
+    const std::string native = target == u"-" ? std::string() : AbsoluteUserPath(job.target);
+    const PathRefusal refusal = CheckConversionPaths(source, target, native, options.force);
+    if (refusal == PathRefusal::None) return std::nullopt;
+    return Failed(job, PathRefusalText(refusal, job.target, target, options.language));
 }
 
 // What the result value says of the book, in whole lines for standard error.
@@ -223,7 +164,7 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
                     UiLanguage language) {
     BookReport report;
     for (const LostChapter& chapter : result.lostChapters)
-        report.lines += LostChapterLine(job.source, chapter, language);
+        report.lines += job.source + ": " + LostChapterText(chapter, language) + "\n";
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
@@ -232,18 +173,17 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
-            report.lines += job.source + ": " + Quoted(DialogText::EmptyResult, language) + " " +
-                            ProblemText(result, language) + "\n";
+            report.lines += job.source + ": " + BookOutcomeText(result, target, language) + "\n";
             return report;
         case BookOutcome::TargetError: break;
     }
     if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
-        return Failed(job, FileErrorText(result.fileCause, target, language),
-                      Say(CliText::StandardOutputFailed, language, {std::strerror(outputError)}));
+        return Failed(job, BookOutcomeText(result, target, language) + " " +
+                               Say(CliText::StandardOutputFailed, language, {std::strerror(outputError)}));
     }
-    return Failed(job, FileErrorText(result.fileCause, target, language), "");
+    return Failed(job, BookOutcomeText(result, target, language));
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
@@ -251,8 +191,8 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return Failed(job, "", Say(CliText::NotUtf8Path, options.language, {job.source}));
-    if (!target) return Failed(job, "", Say(CliText::NotUtf8Path, options.language, {job.target}));
+    if (!source) return Failed(job, NotUtf8PathText(job.source, options.language));
+    if (!target) return Failed(job, NotUtf8PathText(job.target, options.language));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
     ConvertOptions convert;
     convert.mode = ModeFor(options.mode, *source);
@@ -418,8 +358,7 @@ private:
         else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
         else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
         else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
-        else if (report.lines.empty())
-            report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
+        else if (report.lines.empty()) report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
         return report;
     }
 
@@ -433,7 +372,7 @@ private:
                 const std::size_t index = next++;
                 if (!Prepare(jobs_[index])) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(jobs_[index], Failed(jobs_[index], "", Say(CliText::CannotStartProcess, options_.language)));
+                    Finish(jobs_[index], Failed(jobs_[index], Say(CliText::CannotStartProcess, options_.language)));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;

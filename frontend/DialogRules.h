@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "chapter/ConversionMode.h"
-#include "frontend/DialogTexts.h"
 
 // Books of this size or more pre-select the speed-first path.
 inline constexpr std::uint64_t kSpeedFirstMinBytes = 1'048'576;
@@ -20,7 +19,3 @@ ConversionModeValue PreselectedMode(std::uint64_t bookBytes);
 // other path gets ".txt" appended.
 std::u16string DeriveTargetPath(std::u16string_view source);
 
-// What the command line still quotes of the dialog's messages, in the program's own language.
-inline const std::u16string_view kMissingSourceText = TextOf(DialogText::MissingSource, UiLanguage::Chinese);
-inline const std::u16string_view kMissingTargetText = TextOf(DialogText::MissingTarget, UiLanguage::Chinese);
-inline const std::u16string_view kEmptyResultText = TextOf(DialogText::EmptyResult, UiLanguage::Chinese);

@@ -15,6 +15,13 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zip fonts-noto-cjk qt6-translations-l10n
 )
+# The Python module (python/), its installation into a virtual environment, its tests and its
+# benchmark's comparison with the usual Python recipe (ebooklib and BeautifulSoup).
+python_packages=(
+  python3 python3-dev pybind11-dev python3-pybind11
+  python3-venv python3-setuptools python3-wheel python3-pytest
+  python3-ebooklib python3-bs4
+)
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -26,7 +33,7 @@ packages=("${run_packages[@]}")
 make_locale=false
 case "${1:-all}" in
   run) ;;
-  all) packages+=("${test_packages[@]}"); make_locale=true ;;
+  all) packages+=("${test_packages[@]}" "${python_packages[@]}"); make_locale=true ;;
   locale) packages=(locales); make_locale=true ;;
   *) echo "usage: $0 [run|locale]" >&2; exit 2 ;;
 esac

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/CommandLineTexts.h"
+#include "frontend/CommandLineTexts.h"
 #include "support/ScopedState.h"
 #include "support/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "cli/CommandLineTexts.h"
+#include "frontend/CommandLineTexts.h"
 
 #include <cstddef>
 #include <iterator>
