@@ -358,7 +358,8 @@ private:
         else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
         else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
         else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
-        else if (report.lines.empty()) report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
+        else if (report.lines.empty())
+            report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
         return report;
     }
 

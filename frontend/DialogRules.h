@@ -18,4 +18,3 @@ ConversionModeValue PreselectedMode(std::uint64_t bookBytes);
 // The target proposed for a book: a final ".epub" (any case of A to Z) becomes ".txt"; any
 // other path gets ".txt" appended.
 std::u16string DeriveTargetPath(std::u16string_view source);
-
