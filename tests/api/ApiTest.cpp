@@ -79,6 +79,7 @@ std::string ChaptersJoined(const std::string& book, const plainleaf_options& opt
 }
 
 // In a Chinese locale, the library's and the command line's (whose texts it is compared with) own.
+// (On Windows the UI language decides, which is the one Wine starts in: Chinese for these tests.)
 class ApiTest : public ::testing::Test {
 protected:
     ScopedLocale chinese{kChineseLocale};
@@ -251,6 +252,9 @@ TEST_F(ApiTest, BadBooksGiveTheirStatusThroughEveryEntryPoint) {
     // Accuracy first: the scanner would give the chapters' <title> as text.
     const plainleaf_options options = Options(PLAINLEAF_MODE_ACCURACY);
     for (const Case& c : cases) {
+#ifdef _WIN32
+        if (std::string_view(c.locale) != kChineseLocale) continue;  // the UI language is the process's, not the locale's
+#endif
         SCOPED_TRACE(c.book + " in " + c.locale);
         const ScopedLocale locale(c.locale);
         const char* book = c.book.c_str();
