@@ -42,7 +42,12 @@ FolderLock::~FolderLock() {
     CloseHandle(file);
 }
 
-std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
+// Windows' file names ignore letter case, so one lock serves a folder and a file alike.
+std::unique_ptr<FolderLock> FolderLock::TryLockFile(std::u16string_view file, bool* heldElsewhere) {
+    return TryLock(file, heldElsewhere);
+}
+
+std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder, bool* heldElsewhere) {
     std::wstring path = ToWin32Path(std::u16string(folder) + u".lock");
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         HANDLE file = OpenLockFile(path, OPEN_ALWAYS);
@@ -56,11 +61,13 @@ std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
         }
         OVERLAPPED at{};
         if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            if (heldElsewhere) *heldElsewhere = GetLastError() == ERROR_LOCK_VIOLATION;
             CloseHandle(file);
             return nullptr;
         }
         if (StillNamedBy(file, path)) return std::unique_ptr<FolderLock>(new FolderLock(file));
         CloseHandle(file);
     }
+    if (heldElsewhere) *heldElsewhere = true;
     return nullptr;
 }
