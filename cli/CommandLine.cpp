@@ -861,7 +861,7 @@ std::string UsageText() {
            "  --accuracy             精度优先\n"
            "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
            "  --list FILE            转换 FILE 中列出的书（每行一本；- 为标准输入），按路径排序，每本一次\n"
-           "  --list0 FILE           同上，书名以 NUL 分隔（find -print0）\n"
+           "  --list0 FILE           同上，书名以 NUL 分隔（如 find 的 print0 输出）\n"
            "  --base DIR             与 -o DIR 同用：书单中的书在 DIR 下保持相对于 DIR 的子文件夹\n"
            "                         （默认：所有书共同所在的最深文件夹）\n"
            "  --shard K/N            只转换排序后位置模 N 等于 K 的书（0 <= K < N）；目标名按整个书单决定\n"

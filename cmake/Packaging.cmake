@@ -38,6 +38,9 @@ set(PLAINLEAF_RELEASE_DATE "${CMAKE_MATCH_4}-${plainleaf_month}-${plainleaf_day}
 set(plainleaf_programs)
 if(TARGET plainleaf-cli)
   list(APPEND plainleaf_programs plainleaf-cli)
+  if(NOT WIN32)
+    list(APPEND plainleaf_programs plainleaf-slurm)
+  endif()
 endif()
 if(TARGET plainleaf)
   list(APPEND plainleaf_programs plainleaf)
@@ -114,7 +117,8 @@ contents can go at the head of the text.
 .
 The package holds a small dialog, plainleaf, for one book at a time, and the
 command line plainleaf-cli, which converts whole folders of books on every
-core and writes UTF-16 files or UTF-8 to standard output.")
+core and writes UTF-16 files or UTF-8 to standard output; plainleaf-slurm
+converts a library on a Slurm cluster as a job array.")
 include(CPack)
 
 # The Debian package, its man pages and the bash completion are Linux's; the checks run there.
