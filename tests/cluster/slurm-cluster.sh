@@ -63,7 +63,8 @@ ProctrackType=proctrack/linuxproc
 TaskPlugin=task/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
-ReturnToService=2
+# An administrator's DOWN stays down: a node "failed" by the test must not take its task back.
+ReturnToService=1
 MpiDefault=none
 JobAcctGatherType=jobacct_gather/none
 SchedulerParameters=sched_interval=1

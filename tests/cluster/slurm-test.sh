@@ -27,11 +27,18 @@ chmod 0755 "$scratch"
 source "$here/slurm-cluster.sh"
 finish() {
     local code=$?
-    cluster_stop
+    set +e  # whatever fails here, the daemons must still be stopped
     if [ $code -ne 0 ]; then
         echo "--- logs of the failed run:" >&2
-        tail -n 20 "$scratch"/jobs*/task-*.out "$scratch"/jobs*/summary.txt 2>/dev/null >&2 || true
+        local log
+        for log in "$scratch"/jobs*/task-*.out "$scratch"/jobs*/report-*.jsonl "$scratch"/jobs*/summary.txt; do
+            [ -f "$log" ] || continue
+            echo "== $log" >&2
+            tail -n 12 "$log" | cut -c1-200 >&2
+        done
+        grep -h -i -E 'requeue|node_fail|n2|error' "$scratch"/cluster/log/slurmctld.log 2>/dev/null | tail -n 25 >&2 || true
     fi
+    cluster_stop
     rm -rf "$scratch"
     exit $code
 }
