@@ -13,10 +13,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "assembly/ConvertBookToFile.h"
+#include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
 #include "cli/Report.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
+#include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/NativePath.h"
@@ -200,27 +203,19 @@ OutputForm FormFor(const CommandLineOptions& options, bool toStandardOutput) {
     return form;
 }
 
-// The dialog's command with the user's side played by the command line: the boxes are not
-// shown (the result value tells the outcome), the completion question is answered No, and "-"
-// is standard output.
-class CommandLineShell : public DialogShell {
+// Standard output as the stream of the text for "-": each piece goes out at once.
+class OutputStream : public ByteStream {
 public:
-    explicit CommandLineShell(std::ostream& out) : out_(out) {}
-    void ShowMessage(std::u16string_view, std::u16string_view, MessageIcon) override {}
-    bool AskYesNo(std::u16string_view, std::u16string_view) override { return false; }
-    void OpenFile(std::u16string_view) override {}
-    FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) override {
-        if (target != u"-") return DialogShell::WriteResult(target, text, form);
-        const std::string bytes = EncodeText(text, form);
+    explicit OutputStream(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override {
         errno = 0;
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out_.flush();
-        if (out_) return FileErrorCause::None;
-        outputError = errno ? errno : EIO;
-        return FileErrorCause::Generic;
+        if (out_) return true;
+        error = errno ? errno : EIO;
+        return false;
     }
-    bool WritesResultAsItComes(std::u16string_view target) const override { return target != u"-"; }
-    int outputError = 0;  // errno of a failed write to standard output
+    int error = 0;  // errno of the failed write
 
 private:
     std::ostream& out_;
@@ -235,118 +230,68 @@ struct BookReport {
     std::optional<std::uint64_t> chapters, characters;  // as the conversion counted them, where it tells
 };
 
-// Why the book gave no text, after the message the dialog shows for it.
-std::string ProblemText(const ConvertResult& result) {
-    switch (result.problem) {
-        case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
-        case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
-        case BookProblem::EmptyFile: return "这个文件是空的";
-        case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
-        case BookProblem::TooLarge: return "解压后的大小超过一本书的上限";
-        case BookProblem::NoPackageDocument: return "书中没有包文件（.opf）";
-        case BookProblem::None:
-        case BookProblem::NoText:
-        case BookProblem::Stopped: break;
-    }
-    return "书中没有可以转换的文本";
-}
-
-std::string LostChapterLine(const std::string& source, const LostChapter& chapter) {
-    const std::string member = Utf16ToUtf8(chapter.member);
-    std::string line = source + ": ";
-    if (!chapter.title.empty()) line += Utf16ToUtf8(chapter.title) + "：";
-    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换"
-                            : "书中缺少 " + member + "，这一章没有转换";
-    return line + "\n";
-}
-
-BookReport Failed(const Job& job, const std::string& defined, const std::string& cause) {
-    return {BookEnd::Failed,
-            job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n",
-            {},
-            {}};
-}
-
-BookReport TargetIsSource(const Job& job) {
-    return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
-}
-
-// An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
-// several books would otherwise write the first one's text over.
-bool IsZipArchive(const std::string& path) {
-    const std::optional<std::u16string> wide = FromNativePath(path);
-    if (!wide || KindOfFile(*wide) != FileKind::Regular) return false;
-    const std::optional<std::string> head = ReadFileBytes(*wide, 4, LetterCase::Exact);
-    return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
+// The line of a failed book: its path, then what the front ends say of it.
+BookReport Failed(const Job& job, const std::string& text) {
+    return {BookEnd::Failed, job.source + ": " + text + "\n", {}, {}};
 }
 
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
 std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
                                      const std::u16string& target) {
-    if (!PathFileExists(source, LetterCase::Exact)) return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
-    if (KindOfFile(source) == FileKind::Folder) return Failed(job, Utf16ToUtf8(kMissingSourceText), "这是一个文件夹");
-    if (target == u"-") return std::nullopt;
-    const std::string native = AbsoluteUserPath(job.target);
-    if (IsSameFile(source, target)) return TargetIsSource(job);
-    if (!options.force && IsZipArchive(native))
-        return Failed(
-            job, "",
-            "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
-    const std::string folder = FolderOfUserPath(native);
-    if (!folder.empty() && !IsFolderPath(folder))
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)),
-                      "输出文件夹不存在：" + FolderOfUserPath(job.target));
-    if (KindOfFile(target) == FileKind::Folder)
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)), "这是一个文件夹");
-    return std::nullopt;
+    const std::string native = target == u"-" ? std::string() : AbsoluteUserPath(job.target);
+    const PathRefusal refusal = CheckConversionPaths(source, target, native, options.force);
+    if (refusal == PathRefusal::None) return std::nullopt;
+    return Failed(job, PathRefusalText(refusal, job.target, target));
 }
 
 // What the result value says of the book, in whole lines for standard error.
-BookReport ReportOf(const Job& job, const ConvertResult& result, const std::u16string& target, int outputError) {
+BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
     BookReport report;
-    for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
+    for (const LostChapter& chapter : result.lostChapters)
+        report.lines += job.source + ": " + LostChapterText(chapter) + "\n";
     switch (result.outcome) {
-        case ConvertOutcome::Written:
+        case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
+            report.chapters = result.chapters;
+            report.characters = result.characters;
             return report;
-        case ConvertOutcome::Stopped: return {BookEnd::Stopped, {}, {}, {}};
-        case ConvertOutcome::MissingSource: return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
-        case ConvertOutcome::MissingTarget: return Failed(job, Utf16ToUtf8(kMissingTargetText), "");
-        case ConvertOutcome::TargetIsSource: return TargetIsSource(job);
-        case ConvertOutcome::EmptyResult:
+        case BookOutcome::Stopped: return {BookEnd::Stopped, {}, {}, {}};
+        case BookOutcome::NoText:
+        case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
-            report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
+            report.lines += job.source + ": " + BookOutcomeText(result, target) + "\n";
             return report;
-        case ConvertOutcome::FileError: break;
+        case BookOutcome::TargetError: break;
     }
+    if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}, {}, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}, {}, {}};  // as `yes | head -1`: nothing to tell
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)),
-                      std::string("写入标准输出失败：") + std::strerror(outputError));
+        return Failed(job, BookOutcomeText(result, target) + " 写入标准输出失败：" + std::strerror(outputError));
     }
-    return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)), "");
+    return Failed(job, BookOutcomeText(result, target));
 }
 
-// One book in this process.
+// One book in this process. A target that cannot be made is told before the book is unpacked.
 BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop) {
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.source);
-    if (!target) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.target);
+    if (!source) return Failed(job, NotUtf8PathText(job.source));
+    if (!target) return Failed(job, NotUtf8PathText(job.target));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
-    ConvertRequest request;
-    request.source = *source;
-    request.target = *target;
-    request.withBookInfo = options.withBookInfo;
-    request.withChapterTitles = options.withChapterTitles;
-    request.mode = ModeFor(options.mode, *source);
-    request.form = FormFor(options, toStandardOutput);
-    request.chapterWorkers = options.threads;
-    request.stopRequested = stop ? &stop->requested : nullptr;
-    CommandLineShell shell(out);
-    const ConvertResult result = RunConvertCommand(request, shell);
-    return ReportOf(job, result, *target, shell.outputError);
+    ConvertOptions convert;
+    convert.mode = ModeFor(options.mode, *source);
+    convert.withBookInfo = options.withBookInfo;
+    convert.withChapterTitles = options.withChapterTitles;
+    convert.chapterWorkers = options.threads;
+    convert.form = FormFor(options, toStandardOutput);
+    convert.stop = StopCheck(stop ? &stop->requested : nullptr);
+    if (toStandardOutput) {
+        OutputStream stream(out);
+        const BookResult result = ConvertBookToStream(*source, stream, convert);
+        return ReportOf(job, result, *target, stream.error);
+    }
+    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -379,7 +324,7 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
     if (options.force) args.push_back("--force");
-    args.insert(args.end(), {"--target-locked", "--", job.source, job.target});
+    args.insert(args.end(), {"--for-batch", "--", job.source, job.target});
     return args;
 }
 
@@ -477,7 +422,7 @@ private:
         const Job& job = jobs_[index];
         started_[index] = std::chrono::steady_clock::now();
         if (!job.refusal.empty()) {
-            Finish(index, Failed(job, "", job.refusal));
+            Finish(index, Failed(job, job.refusal));
             return false;
         }
         if (job.target == kStandardOutput) return true;
@@ -486,7 +431,7 @@ private:
         // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
         // are refused by the conversion itself, before anything is made).
         if (!options_.outputFolder.empty() && wide) MakeFolders(FolderOfUserPath(target));
-        if (!options_.targetLocked && wide) {
+        if (!options_.forBatch && wide) {
             bool busy = false;
             locks_[index] = FolderLock::TryLockFile(*wide, &busy);
             if (busy) {
@@ -524,6 +469,8 @@ private:
             case BookEnd::Busy: ++busy_; break;
             case BookEnd::Stopped: break;
         }
+        if (options_.forBatch && report.chapters && report.characters)
+            out_ << kFiguresTag << *report.chapters << " " << *report.characters << "\n" << std::flush;
         Record(index, OutcomeName(report.end), CauseOf(job, report.lines), report);
         locks_[index].reset();
         progress_.Update(converted_ + failed_ + skipped_, failed_);
@@ -559,9 +506,29 @@ private:
         }
     }
 
+    // The figures a child tells on a line of its own, taken out of the lines it said.
+    static void TakeFigures(BookReport& report) {
+        const std::size_t at = report.lines.rfind(kFiguresTag);
+        if (at == std::string::npos || (at > 0 && report.lines[at - 1] != '\n')) return;
+        const std::size_t end = std::min(report.lines.find('\n', at), report.lines.size());
+        const std::string_view figures =
+            std::string_view(report.lines).substr(at + kFiguresTag.size(), end - at - kFiguresTag.size());
+        std::uint64_t chapters = 0, characters = 0;
+        const std::size_t space = figures.find(' ');
+        if (space != std::string_view::npos &&
+            std::from_chars(figures.data(), figures.data() + space, chapters).ptr == figures.data() + space &&
+            std::from_chars(figures.data() + space + 1, figures.data() + figures.size(), characters).ptr ==
+                figures.data() + figures.size()) {
+            report.chapters = chapters;
+            report.characters = characters;
+        }
+        report.lines.erase(at, end - at + (end < report.lines.size() ? 1 : 0));
+    }
+
     // A child's exit code and lines, as the same book converted here would have told them.
     static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
         BookReport report{BookEnd::Failed, ended.output, {}, {}};
+        TakeFigures(report);
         if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
         if (ended.signal)
             report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
@@ -582,7 +549,7 @@ private:
                 const std::size_t index = next++;
                 if (!Prepare(index)) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(index, Failed(jobs_[index], "", "无法启动转换进程"));
+                    Finish(index, Failed(jobs_[index], "无法启动转换进程"));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;
@@ -670,7 +637,7 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "--help" || arg == "-h") options.help = true;
         else if (arg == "--version") options.version = true;
         else if (arg == "--merge-reports") options.mergeReports = true;
-        else if (arg == "--target-locked") options.targetLocked = true;
+        else if (arg == "--for-batch") options.forBatch = true;
         else if (HasName(arg, "--list0") || HasName(arg, "--list")) {
             const bool nul = HasName(arg, "--list0");
             const std::optional<std::string> value = OptionValue(args, i, nul ? "--list0" : "--list");

@@ -5,10 +5,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "assembly/ConvertOptions.h"
 #include "cli/Library.h"
-#include "frontend/ConvertCommand.h"
 
 enum class ModeChoice { BySize, Speed, Accuracy };
 
@@ -33,7 +34,9 @@ struct CommandLineOptions {
     std::string baseFolder;         // --base DIR: the folder that listed books mirror below -o DIR
     std::string reportFile;         // --report FILE: one JSON line per book, appended
     bool mergeReports = false;      // --merge-reports: books name reports to merge, not books
-    bool targetLocked = false;      // the run that started this one holds the target's lock
+    // Run by a batch for one of its books: the batch holds the target's lock, and the book's
+    // figures go to standard output for it (a line that kFiguresTag begins).
+    bool forBatch = false;
     bool help = false;
     bool version = false;
 };
@@ -57,6 +60,7 @@ struct StopRequest {
 };
 
 inline constexpr unsigned kMaxJobs = 256;
+inline constexpr std::string_view kFiguresTag = "plainleaf-cli figures: ";
 inline constexpr unsigned kMaxThreads = 8;
 
 // The threads each of `running` books converted side by side may take: the processors shared
