@@ -168,6 +168,8 @@ if(TARGET plainleaf_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-plainleaf)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # plainleaf.dask, the library on a Dask cluster, needs Dask's distributed scheduler.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS python3-distributed)
   set(plainleaf_python_version ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${PLAINLEAF_PYTHON_VERSION_MINOR})
   math(EXPR plainleaf_python_next "${PLAINLEAF_PYTHON_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libplainleaf1 (= ${PROJECT_VERSION}), python3 (>= ${plainleaf_python_version}~), python3 (<< ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${plainleaf_python_next})")
