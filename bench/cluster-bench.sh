@@ -26,7 +26,7 @@ scratch=$(mktemp -d /tmp/plainleaf-cluster-bench.XXXXXX)
 chmod 0755 "$scratch"
 source tests/cluster/slurm-cluster.sh
 trap 'cluster_stop; rm -rf "$scratch"' EXIT
-export XDG_CACHE_HOME=$scratch/cache PLAINLEAF_CLI=$cli
+export XDG_CACHE_HOME=$scratch/cache PLAINLEAF_WORK_ROOT=$scratch/cache PLAINLEAF_CLI=$cli
 
 mkdir -p "$scratch/corpus" "$scratch/mixed"
 cp "$corpus"/*.epub "$scratch/corpus/"

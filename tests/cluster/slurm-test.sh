@@ -47,7 +47,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
-export XDG_CACHE_HOME=$scratch/cache
+export XDG_CACHE_HOME=$scratch/cache PLAINLEAF_WORK_ROOT=$scratch/cache
 export PLAINLEAF_CLI=$cli
 
 # One processor per node: two tasks at once, one on each node.
