@@ -4,11 +4,11 @@
 
 #include "assembly/BookText.h"
 #include "assembly/ChapterPlan.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Utf.h"
 
 struct ChapterWalk::State {
@@ -82,7 +82,15 @@ std::optional<WalkedChapter> ChapterWalk::Next() {
     chapter.index = s.plan.chapters[i].spinePosition;
     chapter.href = s.plan.chapters[i].href;
     chapter.title = s.titles[i];
-    if (!s.plan.paths[i].empty()) chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+    try {
+        if (!s.plan.paths[i].empty()) chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+    } catch (const std::bad_alloc&) {
+        // A chapter too large for this machine's memory ends the walk as a book without text ends.
+        s.ended = true;
+        s.book.problem = BookProblem::NoText;
+        s.result = ResultOf(s.book, BookOutcome::NoText);
+        return std::nullopt;
+    }
     if (!IsBlankText(chapter.text)) ++s.result.chapters;
     bool afterHigh = false;
     s.result.characters += CountCodePoints(chapter.text, afterHigh) + 4;  // and the separator

@@ -28,7 +28,8 @@ public:
     ChapterWalk(const ChapterWalk&) = delete;
     ChapterWalk& operator=(const ChapterWalk&) = delete;
 
-    // The next chapter; nothing at the end, when the book did not open, or once stopped.
+    // The next chapter; nothing at the end, when the book did not open, once stopped, or when a
+    // chapter does not fit in memory (then NoText).
     std::optional<WalkedChapter> Next();
     // NotOpened (with the problem) when the book did not open; Stopped once the stop check asked
     // for it; otherwise Converted, or NoText when no chapter gave text (final once Next() gave
