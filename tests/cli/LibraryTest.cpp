@@ -16,10 +16,10 @@ TEST(ShardTest, KOfNIsTakenOnlyWhenKIsBelowN) {
         bool valid;
         unsigned index, count;
     };
-    for (const Case& c : {Case{"0/1", true, 0, 1}, Case{"2/3", true, 2, 3}, Case{"0/0", false, 0, 0},
-                          Case{"3/2", false, 0, 0}, Case{"1/1", false, 0, 0}, Case{"-1/2", false, 0, 0},
-                          Case{"1/", false, 0, 0}, Case{"1", false, 0, 0}, Case{"a/2", false, 0, 0},
-                          Case{"1/2/3", false, 0, 0}}) {
+    for (const Case& c :
+         {Case{"0/1", true, 0, 1}, Case{"2/3", true, 2, 3}, Case{"0/0", false, 0, 0}, Case{"3/2", false, 0, 0},
+          Case{"1/1", false, 0, 0}, Case{"-1/2", false, 0, 0}, Case{"1/", false, 0, 0}, Case{"1", false, 0, 0},
+          Case{"a/2", false, 0, 0}, Case{"1/2/3", false, 0, 0}}) {
         std::string error;
         const std::optional<Shard> shard = ParseShard(c.text, error);
         ASSERT_EQ(shard.has_value(), c.valid) << c.text;
@@ -35,9 +35,9 @@ TEST(ShardTest, AnArrayTaskIsItsPlaceAmongTheArraysTasks) {
         unsigned index, total;
     };
     for (const Case& c : {Case{"5", "4", "3", "1", true, 1, 3}, Case{"0", "0", "1", nullptr, true, 0, 1},
-                          Case{"6", "0", "4", "2", false, 0, 0},  // --array=0-6:2: ids 0, 2, 4, 6
+                          Case{"6", "0", "4", "2", false, 0, 0},                  // --array=0-6:2: ids 0, 2, 4, 6
                           Case{nullptr, nullptr, nullptr, nullptr, false, 0, 0},  // no array at all
-                          Case{"9", "1", "3", "1", false, 0, 0},  // --array=1,5,9: ids are no range
+                          Case{"9", "1", "3", "1", false, 0, 0},                  // --array=1,5,9: ids are no range
                           Case{"x", "0", "2", "1", false, 0, 0}}) {
         ScopedEnv id("SLURM_ARRAY_TASK_ID", c.id), min("SLURM_ARRAY_TASK_MIN", c.min),
             count("SLURM_ARRAY_TASK_COUNT", c.count), step("SLURM_ARRAY_TASK_STEP", c.step);

@@ -167,7 +167,8 @@ TEST_F(ShardedLibraryTest, ATargetAnotherProcessIsWritingIsLeftToIt) {
     EXPECT_NE(err.str().find("正由另一个进程写入"), std::string::npos) << err.str();
     const std::vector<ReportLine> lines = Lines(temp / "r");
     ASSERT_EQ(lines.size(), 2u);
-    for (const ReportLine& line : lines) EXPECT_EQ(line.outcome, line.target == temp / "out/a.txt" ? "busy" : "converted");
+    for (const ReportLine& line : lines)
+        EXPECT_EQ(line.outcome, line.target == temp / "out/a.txt" ? "busy" : "converted");
     held.reset();
     EXPECT_EQ(Run({"-o", temp / "out", "--update", temp / "lib"}), kExitSuccess);
     EXPECT_TRUE(Holds(temp / "out/a.txt", "a")) << "once the other is done, the book is this run's";
