@@ -107,25 +107,6 @@ std::optional<std::vector<std::string>> ReadBookList(const CommandLineOptions& o
     return SplitBookList(*bytes, options.listSeparator);
 }
 
-// Absolute paths for many books, most of them in a few folders: each folder is resolved once.
-class AbsolutePaths {
-public:
-    std::string Of(const std::string& path) {
-        const std::string folder = FolderOfUserPath(path);
-        const std::string name = path.substr(folder.size());  // with its separator in front
-        if (folder.empty() || name.size() < 2 || name.substr(1) == "." || name.substr(1) == "..")
-            return AbsoluteUserPath(path);
-        if (auto known = folders_.find(folder); known != folders_.end()) return known->second + name;
-        std::string absolute = AbsoluteUserPath(path);
-        if (absolute.size() > name.size() && absolute.compare(absolute.size() - name.size(), name.size(), name) == 0)
-            folders_.emplace(folder, absolute.substr(0, absolute.size() - name.size()));
-        return absolute;
-    }
-
-private:
-    std::unordered_map<std::string, std::string> folders_;
-};
-
 // The jobs for the books of a list: sorted by their absolute paths and each book once, so that
 // every run given the same list plans the same jobs in the same order. Below -o DIR a book's
 // target mirrors its path below the base folder (by default the books' deepest common folder).

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/Process.h"
+#include "platform/UserPath.h"
 
 namespace {
 
@@ -110,4 +111,16 @@ std::optional<std::string> PathBelow(const std::string& path, const std::string&
     if (IsSeparator(folder.back())) return path.substr(folder.size());
     if (!IsSeparator(path[folder.size()])) return std::nullopt;
     return path.substr(folder.size() + 1);
+}
+
+std::string AbsolutePaths::Of(const std::string& path) {
+    const std::string folder = FolderOfUserPath(path);
+    const std::string name = path.substr(folder.size());  // with its separator in front
+    if (folder.empty() || name.size() < 2 || name.substr(1) == "." || name.substr(1) == "..")
+        return AbsoluteUserPath(path);
+    if (auto known = folders_.find(folder); known != folders_.end()) return known->second + name;
+    std::string absolute = AbsoluteUserPath(path);
+    if (absolute.size() > name.size() && absolute.compare(absolute.size() - name.size(), name.size(), name) == 0)
+        folders_.emplace(folder, absolute.substr(0, absolute.size() - name.size()));
+    return absolute;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The books whose position in the sorted list is index modulo count.
@@ -32,3 +33,13 @@ std::string CommonFolder(const std::vector<std::string>& absolutePaths);
 
 // The part of an absolute path below folder; nothing when it is not inside it.
 std::optional<std::string> PathBelow(const std::string& path, const std::string& folder);
+
+// Absolute paths (as AbsoluteUserPath makes them) for many books, most of them in a few folders:
+// each folder is resolved once, not once per book, which on shared storage is most of the cost.
+class AbsolutePaths {
+public:
+    std::string Of(const std::string& path);
+
+private:
+    std::unordered_map<std::string, std::string> folders_;
+};

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 
+#include "cli/Library.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/UserPath.h"
@@ -156,9 +157,6 @@ bool IsAttempt(const std::string& outcome) {
     return outcome == "converted" || outcome == "lost-chapters" || outcome == "failed";
 }
 
-// The key under which lines and list entries meet: the same book by any spelling of its path.
-std::string BookKey(const std::string& book) { return AbsoluteUserPath(book); }
-
 }  // namespace
 
 std::string ReportSpelling(std::string_view path) { return Utf16ToUtf8(Utf8ToUtf16(path)); }
@@ -220,7 +218,9 @@ std::optional<ReportLine> ParseReportLine(std::string_view text) {
 int MergeReports(const std::vector<std::string>& reports, const std::vector<std::string>* list, std::ostream& out,
                  std::ostream& err) {
     bool troubled = false;
-    std::map<std::string, ReportLine> books;  // by BookKey, sorted so that the output is stable
+    // Lines and list entries meet by their absolute paths: the same book by any spelling.
+    AbsolutePaths keys;
+    std::map<std::string, ReportLine> books;  // by key, sorted so that the output is stable
     for (const std::string& report : reports) {
         const std::optional<std::u16string> path = FromNativePath(AbsoluteUserPath(report));
         const std::optional<std::string> bytes =
@@ -244,7 +244,7 @@ int MergeReports(const std::vector<std::string>& reports, const std::vector<std:
                 troubled = true;
                 continue;
             }
-            auto [at, added] = books.try_emplace(BookKey(line->book), *line);
+            auto [at, added] = books.try_emplace(keys.Of(line->book), *line);
             if (!added && (IsAttempt(line->outcome) || !IsAttempt(at->second.outcome))) at->second = std::move(*line);
         }
     }
@@ -271,7 +271,7 @@ int MergeReports(const std::vector<std::string>& reports, const std::vector<std:
     if (list) {
         std::set<std::string> seen;
         for (const std::string& book : *list)
-            if (!books.count(BookKey(ReportSpelling(book))) && seen.insert(BookKey(book)).second)
+            if (const std::string key = keys.Of(ReportSpelling(book)); !books.count(key) && seen.insert(key).second)
                 missing.push_back(book);
     }
 
