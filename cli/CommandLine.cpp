@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -112,12 +113,21 @@ std::optional<std::vector<std::string>> ReadBookList(const CommandLineOptions& o
 // target mirrors its path below the base folder (by default the books' deepest common folder).
 std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::vector<std::string>& entries) {
     AbsolutePaths absolutePaths;
-    std::vector<std::pair<std::string, std::string>> books;  // absolute, as listed
+    struct Listed {
+        std::string key;  // one file by any spelling: on Windows letter case is forgiven
+        std::string absolute, listed;
+    };
+    std::vector<Listed> books;
     books.reserve(entries.size());
-    for (const std::string& entry : entries) books.emplace_back(absolutePaths.Of(entry), entry);
-    std::sort(books.begin(), books.end());
+    for (const std::string& entry : entries) {
+        std::string absolute = absolutePaths.Of(entry);
+        books.push_back({NativePathKey(absolute), std::move(absolute), entry});
+    }
+    std::sort(books.begin(), books.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.key, a.absolute) < std::tie(b.key, b.absolute);
+    });
     books.erase(
-        std::unique(books.begin(), books.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        std::unique(books.begin(), books.end(), [](const Listed& a, const Listed& b) { return a.key == b.key; }),
         books.end());
     std::string base;
     if (!options.outputFolder.empty()) {
@@ -125,15 +135,17 @@ std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::ve
         else {
             std::vector<std::string> absolute;
             absolute.reserve(books.size());
-            for (const auto& book : books) absolute.push_back(book.first);
+            for (const Listed& book : books) absolute.push_back(book.absolute);
             base = CommonFolder(absolute);
         }
     }
     std::vector<Job> jobs;
     jobs.reserve(books.size());
-    for (const auto& [absolute, listed] : books) {
+    for (const auto& [key, absolute, listed] : books) {
         Job job{listed, {}, false, {}};
-        if (options.outputFolder.empty()) job.target = DerivedName(listed);
+        // Refused here, not by the conversion, so that no system makes some other name of it.
+        if (!IsStrictUtf8(listed)) job.refusal = "路径不是有效的 UTF-8，无法处理：" + listed;
+        else if (options.outputFolder.empty()) job.target = DerivedName(listed);
         else if (std::optional<std::string> below = PathBelow(absolute, base))
             job.target = JoinUserPath(options.outputFolder, DerivedName(*below));
         else job.refusal = "这本书不在 --base 文件夹 " + options.baseFolder + " 之内，不知道它的文本该写到哪里";

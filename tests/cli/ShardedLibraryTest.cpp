@@ -61,13 +61,17 @@ TEST_F(ShardedLibraryTest, ShardsTogetherWriteWhatOneRunOverTheFolderWrites) {
                   kExitSuccess)
             << shard << ": " << err.str();
     EXPECT_EQ(Files(temp / "sharded"), Files(temp / "whole"));
+#ifdef _WIN32
+    ASSERT_EQ(Files(temp / "whole").size(), 4u) << "Novel.epub and Novel.EPUB are one file there";
+#else
     ASSERT_EQ(Files(temp / "whole").size(), 5u);
+#endif
 
     const std::vector<ReportLine> lines = Lines(temp / "report");
     std::map<std::string, std::string> outcomes;
     for (const ReportLine& line : lines) outcomes[line.book] += line.outcome;
-    EXPECT_EQ(lines.size(), 5u);
-    EXPECT_EQ(outcomes.size(), 5u) << "each book in one run only";
+    EXPECT_EQ(lines.size(), Files(temp / "whole").size());
+    EXPECT_EQ(outcomes.size(), lines.size()) << "each book in one run only";
     for (const ReportLine& line : lines) {
         EXPECT_EQ(line.outcome, "converted") << line.book;
         ASSERT_TRUE(line.bytes) << line.book;
@@ -168,7 +172,7 @@ TEST_F(ShardedLibraryTest, ATargetAnotherProcessIsWritingIsLeftToIt) {
     const std::vector<ReportLine> lines = Lines(temp / "r");
     ASSERT_EQ(lines.size(), 2u);
     for (const ReportLine& line : lines)
-        EXPECT_EQ(line.outcome, line.target == temp / "out/a.txt" ? "busy" : "converted");
+        EXPECT_EQ(line.outcome, fs::path(line.target).filename() == "a.txt" ? "busy" : "converted") << line.target;
     held.reset();
     EXPECT_EQ(Run({"-o", temp / "out", "--update", temp / "lib"}), kExitSuccess);
     EXPECT_TRUE(Holds(temp / "out/a.txt", "a")) << "once the other is done, the book is this run's";
