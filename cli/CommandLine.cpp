@@ -424,7 +424,9 @@ private:
         // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
         // are refused by the conversion itself, before anything is made).
         if (!options_.outputFolder.empty() && wide) MakeFolders(FolderOfUserPath(target));
-        if (!options_.forBatch && wide) {
+        // A device or FIFO is written where it is, by whoever opens it: nothing to lock beside it.
+        const FileKind kind = wide ? KindOfFile(*wide) : FileKind::Unknown;
+        if (!options_.forBatch && (kind == FileKind::Regular || kind == FileKind::Missing)) {
             bool busy = false;
             locks_[index] = FolderLock::TryLockFile(*wide, &busy);
             if (busy) {

@@ -17,8 +17,9 @@ public:
     // process holds it (then *heldElsewhere, when given, becomes true) or the lock file cannot be
     // made. Letter case does not tell two work folders apart (paths in the core are Windows paths).
     static std::unique_ptr<FolderLock> TryLock(std::u16string_view folder, bool* heldElsewhere = nullptr);
-    // The same for a file the user names, taken exactly ("<file>.lock" beside it), so that two
-    // processes never write it at once.
+    // The same for a file the user names, taken exactly, so that two processes never write it at
+    // once. Its lock file is ".plainleaf-<name>.lock" beside it, a name of the program's own, so
+    // that no file of the user's is ever taken for a lock and removed with it.
     static std::unique_ptr<FolderLock> TryLockFile(std::u16string_view file, bool* heldElsewhere = nullptr);
 
 private:

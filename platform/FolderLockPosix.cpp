@@ -44,7 +44,9 @@ std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder, bool
 }
 
 std::unique_ptr<FolderLock> FolderLock::TryLockFile(std::u16string_view file, bool* heldElsewhere) {
-    return LockAt(ToNativePath(file) + ".lock", heldElsewhere);
+    const std::string native = ToNativePath(file);
+    const std::size_t name = native.find_last_of('/') + 1;
+    return LockAt(native.substr(0, name) + ".plainleaf-" + native.substr(name) + ".lock", heldElsewhere);
 }
 
 std::unique_ptr<FolderLock> FolderLock::LockAt(std::string path, bool* heldElsewhere) {

@@ -42,9 +42,11 @@ FolderLock::~FolderLock() {
     CloseHandle(file);
 }
 
-// Windows' file names ignore letter case, so one lock serves a folder and a file alike.
+// Windows' file names ignore letter case, so the folders' lock serves files too.
 std::unique_ptr<FolderLock> FolderLock::TryLockFile(std::u16string_view file, bool* heldElsewhere) {
-    return TryLock(file, heldElsewhere);
+    const std::size_t name = file.find_last_of(u"\\/") + 1;
+    return TryLock(std::u16string(file.substr(0, name)) + u".plainleaf-" + std::u16string(file.substr(name)),
+                   heldElsewhere);
 }
 
 std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder, bool* heldElsewhere) {

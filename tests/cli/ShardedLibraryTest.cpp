@@ -162,6 +162,7 @@ TEST_F(ShardedLibraryTest, ATargetAnotherProcessIsWritingIsLeftToIt) {
     Book("lib/a.epub", "a");
     Book("lib/b.epub", "b");
     fs::create_directories(temp / "out");
+    WriteBytes(temp / "out/b.txt.lock", "the user's own file");
     std::unique_ptr<FolderLock> held = FolderLock::TryLockFile(U16(temp / "out/a.txt"));
     ASSERT_TRUE(held);
     EXPECT_EQ(Run({"-o", temp / "out", "--report", temp / "r", temp / "lib"}, PLAINLEAF_CLI), kExitSuccess)
@@ -176,7 +177,8 @@ TEST_F(ShardedLibraryTest, ATargetAnotherProcessIsWritingIsLeftToIt) {
     held.reset();
     EXPECT_EQ(Run({"-o", temp / "out", "--update", temp / "lib"}), kExitSuccess);
     EXPECT_TRUE(Holds(temp / "out/a.txt", "a")) << "once the other is done, the book is this run's";
-    EXPECT_FALSE(Exists(temp / "out/a.txt.lock")) << "a lock goes with its holder";
+    EXPECT_EQ(Files(temp / "out").size(), 3u) << "a lock goes with its holder";
+    EXPECT_EQ(ReadBytes(temp / "out/b.txt.lock"), "the user's own file");
 }
 
 TEST_F(ShardedLibraryTest, TheListCanComeFromStandardInput) {
