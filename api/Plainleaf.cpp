@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "assembly/BookMetadata.h"
 #include "assembly/ChapterWalk.h"
@@ -83,9 +84,57 @@ bool StartResult(plainleaf_result* result) {
     return true;
 }
 
-// A book or target path from the caller: UTF-8, made absolute as the command line makes its own.
-std::optional<std::u16string> CorePath(const char* path) { return FromNativePath(AbsoluteUserPath(path)); }
+// The value a caller stored in an enum of the header, read as the int it is: C lets any int stand
+// there, and reading one outside the enumerators as the enum would be undefined in C++.
+template <typename Enum>
+int ValueOf(const Enum& stored) {
+    std::underlying_type_t<Enum> value;
+    std::memcpy(&value, &stored, sizeof(value));
+    return static_cast<int>(value);
+}
 
+// A book or target path from the caller: UTF-8 (checked before the system sees it, which on
+// Windows would turn bad bytes into some other name), made absolute as the command line makes its
+// own; nothing when it is not UTF-8.
+std::optional<std::u16string> CorePath(const char* path, std::string* native = nullptr) {
+    if (!IsStrictUtf8(path)) return std::nullopt;
+    std::string absolute = AbsoluteUserPath(path);
+    std::optional<std::u16string> core = FromNativePath(absolute);
+    if (native) *native = std::move(absolute);
+    return core;
+}
+
+std::optional<ConversionModeValue> ModeOf(const plainleaf_options& o, std::u16string_view source) {
+    switch (ValueOf(o.mode)) {
+        case PLAINLEAF_MODE_AUTO: {
+            // The command line's default: the size of the book pre-selects the mode, as in the dialog.
+            const std::optional<std::uint64_t> size = GetFileSizeOf(source, LetterCase::Exact);
+            return size ? PreselectedMode(*size) : AccuracyFirst;
+        }
+        case PLAINLEAF_MODE_SPEED: return SpeedFirst;
+        case PLAINLEAF_MODE_ACCURACY: return AccuracyFirst;
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputForm> FormOf(const plainleaf_options& o) {
+    OutputForm form;
+    switch (ValueOf(o.encoding)) {
+        case PLAINLEAF_ENCODING_UTF16LE: form.encoding = TextEncoding::Utf16Le; break;
+        case PLAINLEAF_ENCODING_UTF8: form.encoding = TextEncoding::Utf8; break;
+        case PLAINLEAF_ENCODING_UTF8_BOM: form.encoding = TextEncoding::Utf8WithMark; break;
+        case PLAINLEAF_ENCODING_UTF16BE: form.encoding = TextEncoding::Utf16Be; break;
+        default: return std::nullopt;
+    }
+    switch (ValueOf(o.newline)) {
+        case PLAINLEAF_NEWLINE_CRLF: form.lineEnding = LineEnding::CrLf; break;
+        case PLAINLEAF_NEWLINE_LF: form.lineEnding = LineEnding::Lf; break;
+        default: return std::nullopt;
+    }
+    return form;
+}
+
+// The caller's options (NULL: the defaults) as the core's, or why they cannot be.
 std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOptions& options, std::u16string_view source,
                                    bool& mayReplaceArchive) {
     plainleaf_options defaults;
@@ -93,30 +142,13 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     if (given && !KnownSize(given))
         return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
     const plainleaf_options& o = given ? *given : defaults;
-    switch (o.mode) {
-        case PLAINLEAF_MODE_AUTO: {
-            // The command line's default: the size of the book pre-selects the mode, as in the dialog.
-            const std::optional<std::uint64_t> size = GetFileSizeOf(source, LetterCase::Exact);
-            options.mode = size ? PreselectedMode(*size) : AccuracyFirst;
-            break;
-        }
-        case PLAINLEAF_MODE_SPEED: options.mode = SpeedFirst; break;
-        case PLAINLEAF_MODE_ACCURACY: options.mode = AccuracyFirst; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
-    }
-    switch (o.encoding) {
-        case PLAINLEAF_ENCODING_UTF16LE: options.form.encoding = TextEncoding::Utf16Le; break;
-        case PLAINLEAF_ENCODING_UTF8: options.form.encoding = TextEncoding::Utf8; break;
-        case PLAINLEAF_ENCODING_UTF8_BOM: options.form.encoding = TextEncoding::Utf8WithMark; break;
-        case PLAINLEAF_ENCODING_UTF16BE: options.form.encoding = TextEncoding::Utf16Be; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown encoding"};
-    }
-    switch (o.newline) {
-        case PLAINLEAF_NEWLINE_CRLF: options.form.lineEnding = LineEnding::CrLf; break;
-        case PLAINLEAF_NEWLINE_LF: options.form.lineEnding = LineEnding::Lf; break;
-        default: return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown newline"};
-    }
+    const std::optional<ConversionModeValue> mode = ModeOf(o, source);
+    if (!mode) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
+    const std::optional<OutputForm> form = FormOf(o);
+    if (!form) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown encoding or newline"};
     if (o.threads > 8) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: threads must be 0 to 8"};
+    options.mode = *mode;
+    options.form = *form;
     options.chapterWorkers = o.threads;
     options.withBookInfo = o.book_info != 0;
     options.withChapterTitles = o.chapter_titles != 0;
@@ -147,6 +179,7 @@ plainleaf_status StatusOf(const BookResult& book) {
     }
     switch (book.problem) {
         case BookProblem::NoWorkRoot: return PLAINLEAF_ERROR_WORK_FOLDER;
+        case BookProblem::MissingFile: return PLAINLEAF_ERROR_NOT_FOUND;
         case BookProblem::NoPackageDocument: return PLAINLEAF_ERROR_NO_PACKAGE;
         case BookProblem::NoText: return PLAINLEAF_ERROR_NO_TEXT;
         case BookProblem::Stopped: return PLAINLEAF_ERROR_CANCELLED;
@@ -247,7 +280,7 @@ int plainleaf_version_number(void) {
 }
 
 const char* plainleaf_status_name(plainleaf_status status) {
-    switch (status) {
+    switch (ValueOf(status)) {
         case PLAINLEAF_OK: return "ok";
         case PLAINLEAF_END: return "end";
         case PLAINLEAF_ERROR_ARGUMENT: return "bad argument";
@@ -293,8 +326,8 @@ plainleaf_status plainleaf_convert_file(const char* book_path, const char* targe
         bool mayReplaceArchive = false;
         if (std::optional<Refusal> refusal = ReadOptions(options, convert, *source, mayReplaceArchive))
             return Fail(result, *refusal);
-        const std::string nativeTarget = AbsoluteUserPath(target_path);
-        const std::optional<std::u16string> target = FromNativePath(nativeTarget);
+        std::string nativeTarget;
+        const std::optional<std::u16string> target = CorePath(target_path, &nativeTarget);
         if (!target) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(target_path)});
         const PathRefusal refusal = CheckConversionPaths(*source, *target, nativeTarget, mayReplaceArchive);
         if (refusal != PathRefusal::None) {

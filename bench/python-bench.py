@@ -3,7 +3,10 @@
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python-bench.py [--rounds N] [--cli build/plainleaf-cli]
 
-1. Books per second through a ThreadPoolExecutor of 2 against 1 thread, in one interpreter.
+1. Books per second through a ThreadPoolExecutor of 2 against 1 thread, in one interpreter: the
+   pool of N converts the corpus N times over, so that each thread has a corpus' worth of work
+   and no thread waits alone for the last big book. Each conversion keeps the module's default
+   of one chapter thread per processor.
 2. plainleaf.convert against plainleaf-cli per book, process start excluded: the command line's
    wall time for the book (to a file) less the median wall time of `plainleaf-cli --version`
    (which starts and ends the same process without converting). convert_file, which writes the
@@ -40,10 +43,11 @@ def median_time(call, rounds):
 
 
 def pool_rate(books, workers, rounds):
+    jobs = books * workers
     def run():
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            list(pool.map(plainleaf.convert, books))
-    return len(books) / median_time(run, rounds)
+            list(pool.map(plainleaf.convert, jobs))
+    return len(jobs) / median_time(run, rounds)
 
 
 def recipe_text(book):

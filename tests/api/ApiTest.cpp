@@ -33,6 +33,14 @@ std::vector<std::string> LeftIn(const std::string& folder) {
     return left;
 }
 
+// What is in the scratch folder outside the folder that holds the work root (which TearDown checks).
+std::vector<std::string> LeftOutsideTheCache(const ScratchWorkRoot& temp) {
+    std::vector<std::string> left;
+    for (const std::string& path : LeftIn(temp.path()))
+        if (path.rfind("cache", 0) != 0) left.push_back(path);
+    return left;
+}
+
 // The book's pages without their <title>, which the scanner would give as text: a blank body is
 // then a blank page in both modes.
 std::vector<ZipMember> WithoutTitles(std::vector<ZipMember> members) {
@@ -158,6 +166,27 @@ TEST_F(ApiTest, ResultCountsWhatWasWritten) {
     EXPECT_STREQ(result.message, "");
 }
 
+// A chapter whose file the book lacks: the book converts, and the result counts and names it in
+// the command line's words.
+TEST_F(ApiTest, LostChaptersAreCountedAndNamed) {
+    std::vector<ZipMember> members = SimpleEpub({{"one.xhtml", "<p>a</p>"}, {"two.xhtml", "<p>b</p>"}});
+    members.erase(
+        std::find_if(members.begin(), members.end(), [](const ZipMember& m) { return m.name == "OEBPS/two.xhtml"; }));
+    WriteZip(temp / "lost.epub", members);
+    plainleaf_result result = Result();
+    ASSERT_EQ(plainleaf_convert_file((temp / "lost.epub").c_str(), (temp / "lost.txt").c_str(), nullptr, &result),
+              PLAINLEAF_OK);
+    EXPECT_EQ(result.chapters, 1u);
+    EXPECT_EQ(result.lost_chapters, 1u);
+    EXPECT_STREQ(result.message, "Chapter 2：书中缺少 OEBPS/two.xhtml，这一章没有转换");
+    plainleaf_chapters* raw = nullptr;
+    result = Result();
+    ASSERT_EQ(plainleaf_chapters_open((temp / "lost.epub").c_str(), nullptr, &raw, &result), PLAINLEAF_OK);
+    ChaptersHandle walk(raw);
+    EXPECT_EQ(result.lost_chapters, 1u);
+    EXPECT_STREQ(result.message, "Chapter 2：书中缺少 OEBPS/two.xhtml，这一章没有转换");
+}
+
 TEST_F(ApiTest, TheWalkGivesHrefsTitlesAndTheOptionsLineEnds) {
     WriteZip(temp / "w.epub", SimpleEpub({{"one.xhtml", "<p>a</p><p>b</p>"}, {"two.xhtml", "<p>c</p>"}}));
     for (plainleaf_newline newline : {PLAINLEAF_NEWLINE_CRLF, PLAINLEAF_NEWLINE_LF}) {
@@ -208,9 +237,7 @@ TEST_F(ApiTest, BadBooksGiveTheirStatusThroughEveryEntryPoint) {
         {temp / "empty.epub", PLAINLEAF_ERROR_NOT_AN_EPUB, "格式转换失败 或 空的Epub文档！ 这个文件是空的"},
         {temp / "nopackage.epub", PLAINLEAF_ERROR_NO_PACKAGE, "格式转换失败 或 空的Epub文档！ 书中没有包文件"},
         {temp / "blank.epub", PLAINLEAF_ERROR_NO_TEXT, "格式转换失败 或 空的Epub文档！ 书中没有可以转换的文本"},
-#ifndef _WIN32
         {temp / "\xff\xfe.epub", PLAINLEAF_ERROR_ARGUMENT, "路径不是有效的 UTF-8，无法处理："},
-#endif
     };
     // Accuracy first: the scanner would give the chapters' <title> as text.
     const plainleaf_options options = Options(PLAINLEAF_MODE_ACCURACY);
@@ -263,9 +290,7 @@ TEST_F(ApiTest, TargetsThatCannotBeWrittenAreRefusedFirst) {
         {temp / "no/such/folder.txt", PLAINLEAF_ERROR_OUTPUT, ""},
         {temp / "folder.txt", PLAINLEAF_ERROR_OUTPUT, ""},
         {"", PLAINLEAF_ERROR_ARGUMENT, "请选择文本文件保存位置！"},
-#ifndef _WIN32
         {temp / "\xff.txt", PLAINLEAF_ERROR_ARGUMENT, "路径不是有效的 UTF-8"},
-#endif
     };
     const std::string bookBytes = ReadBytes(book), otherBytes = ReadBytes(temp / "other.epub");
     for (const Case& c : cases) {
@@ -441,7 +466,7 @@ TEST_F(ApiTest, CancelStopsEveryEntryPointAndLeavesNothing) {
         EXPECT_EQ(plainleaf_convert_file(book.c_str(), target.c_str(), &options, &result), PLAINLEAF_ERROR_CANCELLED);
         EXPECT_EQ(result.status, PLAINLEAF_ERROR_CANCELLED);
         EXPECT_GE(cancel.polls.load(), at);
-        EXPECT_EQ(LeftIn(temp.path()), (std::vector<std::string>{"b.epub", "cache", "cache/plainleaf"}));
+        EXPECT_EQ(LeftOutsideTheCache(temp), std::vector<std::string>{"b.epub"});
 
         cancel.polls = 0;
         ApiBuffer text;
@@ -469,11 +494,17 @@ TEST_F(ApiTest, CancelStopsEveryEntryPointAndLeavesNothing) {
 
 // The target's folder goes away while the book is converted: an output error, nothing left.
 TEST_F(ApiTest, ATargetFolderThatDisappearsMidRunIsAnOutputError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps a folder while a file in it is open, and the text's new file is open from the start";
+#endif
     const std::string book = temp / "b.epub";
     WriteZip(book, SimpleEpub({{"c1.xhtml", "<p>one</p>"}, {"c2.xhtml", "<p>two</p>"}}));
     fs::create_directory(temp / "texts");
     CancelAt removeFolder{0, {0}, {}};
-    removeFolder.onFirstPoll = [&] { fs::remove_all(temp / "texts"); };
+    removeFolder.onFirstPoll = [&] {
+        std::error_code ec;
+        fs::remove_all(temp / "texts", ec);
+    };
     plainleaf_options options = Options(PLAINLEAF_MODE_SPEED);
     options.cancel = &CancelAt::Poll;
     options.cancel_user_data = &removeFolder;
@@ -482,7 +513,7 @@ TEST_F(ApiTest, ATargetFolderThatDisappearsMidRunIsAnOutputError) {
               PLAINLEAF_ERROR_OUTPUT);
     EXPECT_NE(result.message[0], '\0');
     EXPECT_GE(removeFolder.polls.load(), 1);
-    EXPECT_EQ(LeftIn(temp.path()), (std::vector<std::string>{"b.epub", "cache", "cache/plainleaf"}));
+    EXPECT_EQ(LeftOutsideTheCache(temp), std::vector<std::string>{"b.epub"});
 }
 
 // A walk dropped at any point takes its work folder with it.

@@ -63,9 +63,10 @@ def xhtml(body):
             f"<head><title></title></head><body>{body}</body></html>")
 
 
-def write_epub(path, chapters, *, title="T", nav=None, ncx=None, compression=zipfile.ZIP_DEFLATED):
+def write_epub(path, chapters, *, title="T", nav=None, ncx=None, missing=()):
     """An EPUB of the chapters given as (file name below OEBPS, body markup), in spine order; nav
-    and ncx as (file name, label) pairs make a navigation document or an NCX naming those files."""
+    and ncx as (file name, label) pairs make a navigation document or an NCX naming those files;
+    the chapters named in missing are in the package document but not in the archive."""
     items = [f'<item id="c{i}" href="{name}" media-type="application/xhtml+xml"/>'
              for i, (name, _) in enumerate(chapters)]
     spine_toc = ""
@@ -92,12 +93,13 @@ def write_epub(path, chapters, *, title="T", nav=None, ncx=None, compression=zip
            f'<dc:title>{title}</dc:title><dc:identifier id="id">urn:test:1</dc:identifier>'
            f'<dc:language>en</dc:language></metadata><manifest>{"".join(items)}</manifest>'
            f"<spine{spine_toc}>{spine}</spine></package>")
-    with zipfile.ZipFile(path, "w", compression) as archive:
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip")
         archive.writestr("META-INF/container.xml", CONTAINER)
         archive.writestr("OEBPS/content.opf", opf)
         for name, data in members:
             archive.writestr(name, data)
         for name, body in chapters:
-            archive.writestr(f"OEBPS/{name}", xhtml(body))
+            if name not in missing:
+                archive.writestr(f"OEBPS/{name}", xhtml(body))
     return path

@@ -1,6 +1,7 @@
 """The chapter walk: titles from the navigation, a walk abandoned or outliving its book, and
 metadata."""
 
+import concurrent.futures
 import gc
 
 import pytest
@@ -68,6 +69,17 @@ def test_a_walk_outlives_its_book(tmp_path):
         book.unlink()
         rest = list(walk)
     assert [first.text] + [c.text for c in rest] == ["First.", "Second.", "Third."]
+
+
+def test_threads_sharing_one_walk_take_turns():
+    # The library's handle serves one thread at a time; the iterator makes them take turns.
+    book = CORPUS / "debian-live-manual-en.epub"  # 190 spine entries
+    expected = list(plainleaf.chapters(book))
+    with plainleaf.chapters(book) as walk:
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            taken = pool.map(lambda _: list(walk), range(4))
+            shared = sorted(chapter for part in taken for chapter in part)
+    assert shared == expected
 
 
 def test_a_walk_ends_by_itself_at_its_end(tmp_path):

@@ -75,6 +75,16 @@ def test_a_bad_book_raises_its_exception(tmp_path, call, make, error, status):
     assert not (tmp_path / "out.txt").exists()
 
 
+def test_a_lost_chapter_is_told_by_a_warning_and_the_rest_converts(tmp_path):
+    book = write_epub(tmp_path / "book.epub", [("a.xhtml", "<p>Kept.</p>"), ("gone.xhtml", "<p>Lost.</p>")],
+                      missing={"gone.xhtml"})
+    with pytest.warns(plainleaf.ChaptersLostWarning, match="gone.xhtml"):
+        text = plainleaf.convert(book, book_info=False)
+    assert "Kept." in text and "Lost." not in text
+    with pytest.warns(plainleaf.ChaptersLostWarning, match="gone.xhtml"):
+        plainleaf.convert_file(book, tmp_path / "out.txt")
+
+
 def test_a_book_without_text_is_a_book_error_and_walks_as_blank_chapters(tmp_path):
     book = book_without_text(tmp_path)
     with pytest.raises(plainleaf.BookError) as raised:
@@ -96,10 +106,17 @@ def test_a_path_that_is_no_path_raises_before_anything_is_read(call, path, error
         call(path)
 
 
-def test_a_path_may_be_str_bytes_or_path_like():
-    texts = {plainleaf.convert(path) for path in (str(SMALL_BOOK), os.fsencode(SMALL_BOOK), SMALL_BOOK)}
+def test_a_path_may_be_str_bytes_or_path_like_in_any_script(tmp_path):
+    folder = tmp_path / "书库 一"
+    folder.mkdir()
+    book = folder / "城市笔记.epub"
+    book.write_bytes(SMALL_BOOK.read_bytes())
+    texts = {plainleaf.convert(path) for path in (str(book), os.fsencode(book), book, SMALL_BOOK)}
     assert len(texts) == 1
-    assert plainleaf.metadata(os.fsencode(SMALL_BOOK)) == plainleaf.metadata(SMALL_BOOK)
+    assert plainleaf.metadata(os.fsencode(book)) == plainleaf.metadata(SMALL_BOOK)
+    plainleaf.convert_file(os.fsencode(book), folder / "城市笔记.txt")
+    plainleaf.convert_file(SMALL_BOOK, tmp_path / "plain.txt")
+    assert (folder / "城市笔记.txt").read_bytes() == (tmp_path / "plain.txt").read_bytes()
 
 
 @pytest.mark.parametrize("options", [{"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"mode": None}])

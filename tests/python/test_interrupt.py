@@ -1,6 +1,9 @@
 """A long conversion: Python runs beside it, and Ctrl-C stops it with nothing written."""
 
 import _thread
+import signal
+import subprocess
+import sys
 import threading
 import time
 
@@ -56,6 +59,20 @@ def test_ctrl_c_stops_a_conversion_and_nothing_is_written(big_book, tmp_path, ca
     # Had the conversion gone on to its end, the target would be there.
     assert list(tmp_path.iterdir()) == []
     assert work_folders() == []
+
+
+def test_sigint_from_outside_ends_the_program_with_nothing_written(big_book, tmp_path):
+    target = tmp_path / "big.txt"
+    program = "import sys, plainleaf; plainleaf.convert_file(sys.argv[1], sys.argv[2])"
+    child = subprocess.Popen([sys.executable, "-c", program, str(big_book), str(target)], stderr=subprocess.PIPE)
+    ended = threading.Event()
+    threading.Thread(target=lambda: (child.wait(), ended.set()), daemon=True).start()
+    under_way = watch_for_work_folder(ended)
+    child.send_signal(signal.SIGINT)
+    _, errors = child.communicate(timeout=120)
+    assert under_way, "the conversion ended before it could be interrupted"
+    assert child.returncode != 0 and b"KeyboardInterrupt" in errors
+    assert list(tmp_path.iterdir()) == []
 
 
 def test_a_conversion_on_another_thread_lets_python_run(big_book):
