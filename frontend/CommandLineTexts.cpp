@@ -10,7 +10,8 @@ using T = CliText;
 constexpr std::string_view kChineseUsage =
     "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
     "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
-    "      plainleaf-cli [选项] FOLDER...\n"
+    "      plainleaf-cli [选项] --list FILE [--shard K/N|auto] [--base DIR] -o DIR\n"
+    "      plainleaf-cli --merge-reports REPORT... [--list FILE]\n"
     "\n"
     "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
     "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
@@ -30,6 +31,14 @@ constexpr std::string_view kChineseUsage =
     "  --speed                速度优先\n"
     "  --accuracy             精度优先\n"
     "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
+    "  --list FILE            转换 FILE 中列出的书（每行一本；- 为标准输入），按路径排序，每本一次\n"
+    "  --list0 FILE           同上，书名以 NUL 分隔（如 find 的 print0 输出）\n"
+    "  --base DIR             与 -o DIR 同用：书单中的书在 DIR 下保持相对于 DIR 的子文件夹\n"
+    "                         （默认：所有书共同所在的最深文件夹）\n"
+    "  --shard K/N            只转换排序后位置模 N 等于 K 的书（0 <= K < N）；目标名按整个书单决定\n"
+    "  --shard auto           K 与 N 取自 Slurm 作业数组（SLURM_ARRAY_TASK_ID 等）\n"
+    "  --report FILE          每本书结束时向 FILE 追加一行 JSON（书、目标、结果、原因、数字）\n"
+    "  --merge-reports        合并 REPORT...：总数、失败的书、书单中报告未提及的书\n"
     "  -q, --quiet            不显示进度和汇总\n"
     "  -h, --help             显示本帮助\n"
     "  --version              显示版本\n"
@@ -40,7 +49,8 @@ constexpr std::string_view kChineseUsage =
 constexpr std::string_view kEnglishUsage =
     "Usage: plainleaf-cli [options] BOOK.epub [OUT.txt | -]\n"
     "       plainleaf-cli [options] -o DIR BOOK.epub|FOLDER...\n"
-    "       plainleaf-cli [options] FOLDER...\n"
+    "       plainleaf-cli [options] --list FILE [--shard K/N|auto] [--base DIR] -o DIR\n"
+    "       plainleaf-cli --merge-reports REPORT... [--list FILE]\n"
     "\n"
     "Turns an EPUB e-book into one text file (by default UTF-16LE with a byte-order mark, CR LF).\n"
     "The target - writes the text to standard output (by default UTF-8 without mark, LF).\n"
@@ -64,6 +74,18 @@ constexpr std::string_view kEnglishUsage =
     "  --speed                speed first\n"
     "  --accuracy             accuracy first\n"
     "                         (default: speed first for books of 1 MB or more, else accuracy first)\n"
+    "  --list FILE            convert the books FILE lists (one a line; - for standard input), sorted\n"
+    "                         by path, each once\n"
+    "  --list0 FILE           the same, the names separated by NUL (as find's print0 writes them)\n"
+    "  --base DIR             with -o DIR: the listed books keep their sub-folders from DIR below DIR\n"
+    "                         (default: the deepest folder that holds them all)\n"
+    "  --shard K/N            only the books whose place in the sorted list is K modulo N\n"
+    "                         (0 <= K < N); the targets are named by the whole list\n"
+    "  --shard auto           K and N from the Slurm job array (SLURM_ARRAY_TASK_ID and the others)\n"
+    "  --report FILE          one JSON line per book appended to FILE when it ends (book, target,\n"
+    "                         outcome, cause, figures)\n"
+    "  --merge-reports        merge REPORT...: the totals, the books that failed, the books of the\n"
+    "                         list that no report names\n"
     "  -q, --quiet            no progress and no summary\n"
     "  -h, --help             show this help\n"
     "  --version              show the version\n"
@@ -97,6 +119,29 @@ constexpr CliTextEntry kCatalogue[] = {
     {T::StandardOutputTakesOneBook,
      {"标准输出只能容纳一本书的文本：- 只能用于一本书",
       "standard output holds one book's text: - is for one book only"}},
+    {T::ListNeedsFile, {"%1 需要一个文件（- 为标准输入）", "%1 needs a file (- for standard input)"}},
+    {T::BaseNeedsFolder, {"--base 需要一个文件夹", "--base needs a folder"}},
+    {T::ReportNeedsFile, {"--report 需要一个文件", "--report needs a file"}},
+    {T::MergeNeedsReports, {"--merge-reports 需要要合并的报告", "--merge-reports needs the reports to merge"}},
+    {T::BaseGoesWithList,
+     {"--base 与 --list 和 -o DIR 同用：书单中的书的文件夹从那里起在 DIR 下照样建立",
+      "--base goes with --list and -o DIR: the listed books' folders are mirrored below DIR from there"}},
+    {T::ListNamesTheBooks,
+     {"--list 已经列出了书：不要另外给出书或 OUT.txt", "--list names the books: give no book or OUT.txt besides it"}},
+    {T::ShardFormat,
+     {"--shard 需要 K/N，N 至少为 1，K 从 0 到 N-1（或 auto），而不是 %1",
+      "--shard needs K/N with N at least 1 and K from 0 to N-1 (or auto), not %1"}},
+    {T::ShardNeedsArrayTask,
+     {"--shard auto 需要 Slurm 作业数组的任务（SLURM_ARRAY_TASK_ID、SLURM_ARRAY_TASK_MIN 和 SLURM_ARRAY_TASK_COUNT "
+      "没有全部设置）",
+      "--shard auto needs a Slurm job array task (SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN and "
+      "SLURM_ARRAY_TASK_COUNT are not all set)"}},
+    {T::ShardNeedsConsecutiveIds,
+     {"--shard auto 需要连续的任务号（--array=0-N），而不是步长 %1",
+      "--shard auto needs an array of consecutive task ids (--array=0-N), not a step of %1"}},
+    {T::ShardTaskOutsideArray,
+     {"--shard auto：任务 %1 不是从 %3 起的 %2 个数组任务之一（是不是 1,5,7 这样的任务号列表？）",
+      "--shard auto: task %1 is not one of the array's %2 tasks from %3 (is it a list of ids such as 1,5,7?)"}},
     {T::Usage, {kChineseUsage, kEnglishUsage}},
     {T::UsageHint, {"用 plainleaf-cli --help 查看用法。\n", "Run plainleaf-cli --help for the usage.\n"}},
     {T::NoWorkRoot, {"无法创建工作文件夹 %1", "Cannot make the work folder %1"}},
@@ -127,6 +172,37 @@ constexpr CliTextEntry kCatalogue[] = {
     {T::DamagedChapter,
      {"书中 %1 的数据已损坏，这一章没有转换", "the data of %1 in the book is damaged; this chapter is not converted"}},
     {T::MissingChapter, {"书中缺少 %1，这一章没有转换", "the book lacks %1; this chapter is not converted"}},
+    {T::ListIsFolder,
+     {"书单 %1 是一个文件夹：--list 需要一个每行一本书的文件",
+      "The list %1 is a folder: --list needs a file with one book a line"}},
+    {T::CannotReadList, {"无法读取书单 %1", "Cannot read the list %1"}},
+    {T::OutsideBase,
+     {"这本书不在 --base 文件夹 %1 之内，不知道它的文本该写到哪里",
+      "The book is not inside the --base folder %1: where its text would go is not known"}},
+    {T::NoBooksInList, {"书单里没有书：%1", "no books in the list %1"}},
+    {T::TargetBusy,
+     {"目标 %1 正由另一个进程写入，这本书交给它",
+      "The target %1 is being written by another process, which the book is left to"}},
+    {T::ReportIncomplete,
+     {"无法写入报告 %1：报告从这本书起不完整", "cannot write the report %1: it is incomplete from this book on"}},
+    {T::CannotWriteReport, {"无法写入报告 %1：%2", "cannot write the report %1: %2"}},
+    {T::ReportPathNotUtf8, {"路径不是有效的 UTF-8", "the path is not valid UTF-8"}},
+    {T::ReportFolderMissing, {"文件夹 %1 不存在", "the folder %1 does not exist"}},
+    {T::ReportIsFolder, {"这是一个文件夹", "it is a folder"}},
+    {T::ReportCannotOpen, {"无法打开这个文件", "the file cannot be opened"}},
+    {T::CannotReadReport, {"无法读取报告 %1", "cannot read the report %1"}},
+    {T::NotAReportLine, {"%1 第 %2 行不是报告行，已略过", "%1, line %2, is not a report line and is passed over"}},
+    {T::MergedBooks, {"报告中共 %1 本书：已转换 %2 本", "%1 books in the reports: %2 converted"}},
+    {T::MergedLostChapters, {"（其中 %1 本缺少章节）", " (%1 of them lacking chapters)"}},
+    {T::MergedFailedSkippedUnfinished,
+     {"，失败 %1 本，跳过 %2 本（文本比书新），未完成 %3 本",
+      ", %1 failed, %2 skipped (text newer than the book), %3 unfinished"}},
+    {T::MergedMissingFromReports, {"；清单中有 %1 本没有出现在任何报告里", "; %1 books of the list are in no report"}},
+    {T::MergedFigures,
+     {"共 %1 章，%2 个字符，%3 字节，转换用时 %4 秒。", "%1 chapters, %2 characters, %3 bytes, %4 s converting."}},
+    {T::MergedFailures, {"失败的书：", "Books that failed:"}},
+    {T::MergedUnfinished, {"未完成的书：", "Books not finished:"}},
+    {T::MergedMissing, {"没有出现在任何报告里的书：", "Books in no report:"}},
     {T::NoBooksFound, {"没有找到 EPUB 文件（*.epub）", "no EPUB files (*.epub) found"}},
     {T::Renamed,
      {"%1 -> %2（本次已写出同名文本，改用此名）", "%1 -> %2 (a text of the same name was written in this run)"}},
@@ -135,6 +211,7 @@ constexpr CliTextEntry kCatalogue[] = {
     {T::SummaryWithLostChapters, {"（其中 %1 本缺少章节）", " (%1 of them lacking chapters)"}},
     {T::SummaryFailed, {"，失败 %1 本", ", %1 failed"}},
     {T::SummarySkipped, {"，跳过 %1 本（文本比书新）", ", %1 skipped (text newer than the book)"}},
+    {T::SummaryBusy, {"，另有 %1 本的文本正由其他进程写入", ", %1 more whose texts other processes are writing"}},
     {T::SummaryEnd, {"。", "."}},
 };
 
