@@ -76,5 +76,4 @@ std::span<const DialogTextEntry> DialogCatalogue();
 std::u16string_view TextOf(DialogText id, UiLanguage language);
 
 // The message for a file that could not be written, naming the path ("对 %1 的访问被拒绝。").
-std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path,
-                                UiLanguage language = UiLanguage::Chinese);
+std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path, UiLanguage language);
