@@ -9,9 +9,9 @@
 
 Conversions release the GIL, so a ThreadPoolExecutor converts books on every core (give each
 conversion threads=1 then: the pool has the processors). Ctrl-C stops a conversion on the main
-thread within a chapter, with nothing written. A book is unpacked into a
-private work folder below $XDG_CACHE_HOME/plainleaf (else ~/.cache/plainleaf), removed when the
-call or the chapter iterator ends.
+thread within a chapter, with nothing written. A book is unpacked into a private work folder
+below $XDG_CACHE_HOME/plainleaf (else ~/.cache/plainleaf), removed when the call or the chapter
+iterator ends.
 
 Failures raise FileNotFoundError (no such book), IsADirectoryError (the path is a folder), or a
 plainleaf.Error: BookError for a file that is not a usable book, OutputError (also an OSError)
