@@ -12,7 +12,7 @@ using K = ControlKind;
 using T = DialogText;
 
 // One control in both languages: the same kind, id, text and styles, each language's place.
-struct ControlSpec {
+struct ControlRow {
     ControlKind kind;
     int id;
     std::optional<DialogText> text;
@@ -20,14 +20,14 @@ struct ControlSpec {
     bool tabStop = false, startsGroup = false, noPrefix = false;
 };
 
-struct TemplateSpec {
+struct TemplateRow {
     int id;
     DialogText caption;
     int chineseWidth, chineseHeight, englishWidth, englishHeight;
     bool appWindow;
 };
 
-constexpr ControlSpec kMainControls[] = {
+constexpr ControlRow kMainControls[] = {
     {K::DefPushButton, kOkCommand, T::ConvertButton, {102, 81, 41, 14}, {186, 95, 50, 14}, true},
     {K::PushButton, kCancelCommand, T::QuitButton, {198, 81, 41, 14}, {243, 95, 50, 14}, true},
     {K::LeftText, IDC_STATIC, T::EpubLabel, {13, 25, 33, 8}, {13, 25, 44, 8}, false, true},
@@ -43,7 +43,7 @@ constexpr ControlSpec kMainControls[] = {
     {K::AutoRadioButton, IDC_ACCURACY_FIRST, T::AccuracyFirstRadio, {197, 61, 38, 10}, {150, 74, 100, 10}},
 };
 
-constexpr ControlSpec kAboutControls[] = {
+constexpr ControlRow kAboutControls[] = {
     {K::Icon, IDC_STATIC, std::nullopt, {14, 14, 20, 20}, {14, 14, 20, 20}},
     {K::LeftText, IDC_STATIC, T::AboutVersion, {42, 14, 114, 8}, {42, 14, 180, 8}, false, true, true},
     {K::LeftText, IDC_STATIC, T::AboutNotice, {42, 38, 114, 8}, {42, 38, 180, 8}, false, true},
@@ -51,17 +51,17 @@ constexpr ControlSpec kAboutControls[] = {
     {K::LeftText, IDC_STATIC, T::AboutMore, {42, 26, 152, 8}, {42, 26, 180, 8}, false, true},
 };
 
-constexpr TemplateSpec kMain{IDD_PLAINLEAF_DIALOG, T::MainCaption, 246, 100, 300, 114, true};
-constexpr TemplateSpec kAbout{IDD_ABOUTBOX, T::AboutCaption, 209, 72, 230, 72, false};
+constexpr TemplateRow kMain{IDD_PLAINLEAF_DIALOG, T::MainCaption, 246, 100, 300, 114, true};
+constexpr TemplateRow kAbout{IDD_ABOUTBOX, T::AboutCaption, 209, 72, 230, 72, false};
 
 // A template in one language, its controls held beside it.
 template <std::size_t N>
 class LanguageTemplate {
 public:
-    LanguageTemplate(const TemplateSpec& spec, const ControlSpec (&controls)[N], UiLanguage language) {
+    LanguageTemplate(const TemplateRow& row, const ControlRow (&controls)[N], UiLanguage language) {
         const bool english = language == UiLanguage::English;
         for (std::size_t i = 0; i < N; ++i) {
-            const ControlSpec& c = controls[i];
+            const ControlRow& c = controls[i];
             controls_[i] = {c.kind,
                             c.id,
                             c.text ? TextOf(*c.text, language) : std::u16string_view(),
@@ -70,11 +70,11 @@ public:
                             c.startsGroup,
                             c.noPrefix};
         }
-        template_ = {spec.id,
-                     TextOf(spec.caption, language),
-                     english ? spec.englishWidth : spec.chineseWidth,
-                     english ? spec.englishHeight : spec.chineseHeight,
-                     spec.appWindow,
+        template_ = {row.id,
+                     TextOf(row.caption, language),
+                     english ? row.englishWidth : row.chineseWidth,
+                     english ? row.englishHeight : row.chineseHeight,
+                     row.appWindow,
                      u"MS Shell Dlg",
                      9,
                      controls_};
