@@ -11,6 +11,9 @@
 
 struct EpubBook;
 
+// Thrown by a sink told to fail on a character that the output's encoding cannot hold.
+struct TextNotEncodable {};
+
 class BookTextSink {
 public:
     virtual ~BookTextSink() = default;

@@ -8,6 +8,7 @@
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
+#include "chinese/ChineseConversion.h"
 #include "platform/XmlCursor.h"
 #include "text/Utf.h"
 
@@ -83,6 +84,10 @@ std::optional<WalkedChapter> ChapterWalk::Next() {
     chapter.href = s.plan.chapters[i].href;
     chapter.title = s.titles[i];
     if (!s.plan.paths[i].empty()) chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+    if (s.options.chinese) {
+        ConvertChinese(*s.options.chinese, chapter.title);
+        ConvertChinese(*s.options.chinese, chapter.text);
+    }
     if (!IsBlankText(chapter.text)) ++s.result.chapters;
     bool afterHigh = false;
     s.result.characters += CountCodePoints(chapter.text, afterHigh) + 4;  // and the separator

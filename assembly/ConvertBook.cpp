@@ -22,6 +22,7 @@
 #include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
+#include "chinese/ChineseConversion.h"
 #include "platform/BusyIndicator.h"
 #include "platform/NativePath.h"
 #include "platform/XmlCursor.h"
@@ -30,15 +31,20 @@
 
 namespace {
 
-void AppendBookInformation(const EpubBook& book, std::u16string& text) {
+// The labels are the program's own words; only the book's values are the book's Chinese.
+void AppendBookInformation(const EpubBook& book, const ChineseConverter* chinese, std::u16string& text) {
     const std::pair<const char16_t*, const std::u16string*> lines[] = {
         {u"书名：", &book.title},
         {u"作者：", &book.creator},
         {u"出版社：", &book.publisher},
         {u"描述：", &book.description},
     };
-    for (const auto& [label, value] : lines)
-        if (!value->empty()) text += label + *value + u"\r\n\r\n";
+    for (const auto& [label, value] : lines) {
+        if (value->empty()) continue;
+        text += label;
+        text += chinese ? ConvertedChinese(*chinese, *value) : *value;
+        text += u"\r\n\r\n";
+    }
     text += u"\r\n";
 }
 
@@ -83,8 +89,12 @@ private:
 // chapters that gave more than white space (ciphertext and blank pages are no text).
 class ChapterDelivery {
 public:
-    ChapterDelivery(HeldText& sink, std::size_t maxUnits) : sink_(sink), maxUnits_(maxUnits) {}
+    ChapterDelivery(HeldText& sink, std::size_t maxUnits, const ChineseConverter* chinese)
+        : sink_(sink), maxUnits_(maxUnits), chinese_(chinese) {}
+    // On the calling thread, in reading order: the one converter of the conversion is never used
+    // by two threads at once.
     void operator()(std::size_t, std::u16string&& plain) {
+        if (chinese_) ConvertChinese(*chinese_, plain);
         if (!IsBlankText(plain)) {
             ++chapters_;
             sink_.Release();
@@ -99,14 +109,16 @@ public:
 private:
     HeldText& sink_;
     const std::size_t maxUnits_;
+    const ChineseConverter* chinese_;
     std::uint32_t chapters_ = 0;
 };
 
 // Appends every planned chapter. The count of chapters with text; 0 when there is no text to
 // give: no chapter gave anything but white space (every one missing, binary, encrypted or blank),
 // or the text outgrows maxUnits.
-std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, ConversionModeValue mode, unsigned workers,
-                             HeldText& sink, std::size_t maxUnits) {
+std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, const ConvertOptions& options,
+                             unsigned workers, HeldText& sink, std::size_t maxUnits) {
+    const ConversionModeValue mode = options.mode;
     if (!plan.anyFile) return 0;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
@@ -115,7 +127,7 @@ std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, Conv
         const std::u16string& path = plan.paths[i];
         return path.empty() ? std::u16string() : ChapterFileToText(path, mode);
     };
-    ChapterDelivery deliver(sink, maxUnits);
+    ChapterDelivery deliver(sink, maxUnits, options.chinese.get());
     try {
         ConvertChaptersInOrder(plan.paths.size(), workers, convert, std::ref(deliver), plan.sizes);
     } catch (const TextTooLong&) {
@@ -134,8 +146,14 @@ void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string
 // The information and title blocks of a prepared book.
 std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
     std::u16string head;
-    if (options.withBookInfo) AppendBookInformation(book, head);
-    if (options.withChapterTitles) AppendChapterTitles(book, cursor, head);
+    if (options.withBookInfo) AppendBookInformation(book, options.chinese.get(), head);
+    if (options.withChapterTitles) {
+        // The block holds nothing but the navigation's own texts, line by line.
+        std::u16string titles;
+        AppendChapterTitles(book, cursor, titles);
+        if (options.chinese) ConvertChinese(*options.chinese, titles);
+        head += titles;
+    }
     return head;
 }
 
@@ -202,8 +220,8 @@ private:
         const std::vector<SpineChapter> chapters = ListSpineChapters(book);
         std::vector<std::uint64_t> sizes;
         for (const SpineChapter& chapter : chapters)
-            sizes.push_back(chapter.textHref.empty() ? 0
-                                                     : progress_.MemberSize(JoinPath(book.contentFolder, chapter.textHref)));
+            sizes.push_back(
+                chapter.textHref.empty() ? 0 : progress_.MemberSize(JoinPath(book.contentFolder, chapter.textHref)));
         paths_.assign(chapters.size(), std::u16string());
         auto convert = [&](std::size_t i) {
             if (owner_.StopRequested()) throw ConversionStopped{};
@@ -214,7 +232,7 @@ private:
             paths_[i] = ChapterFile(book, href, freshNames, encrypted);
             return paths_[i].empty() ? std::u16string() : ChapterFileToText(paths_[i], options_.mode);
         };
-        ChapterDelivery deliver(sink_, maxUnits_);
+        ChapterDelivery deliver(sink_, maxUnits_, options_.chinese.get());
         try {
             ConvertChaptersInOrder(chapters.size(), workers_, convert, std::ref(deliver), sizes);
         } catch (const TextTooLong&) {
@@ -370,7 +388,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     sink.Append(head);
     try {
         const std::uint32_t chapters =
-            sink.Units() <= maxUnits ? AppendChapters(book, plan, options.mode, workers, sink, maxUnits) : 0;
+            sink.Units() <= maxUnits ? AppendChapters(book, plan, options, workers, sink, maxUnits) : 0;
         return TextOrNone(book, chapters);
     } catch (const ConversionStopped&) {
         return Ended(book, BookOutcome::Stopped, BookProblem::Stopped);

@@ -13,6 +13,7 @@
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
+#include "chinese/ChineseConversion.h"
 #include "frontend/DialogRules.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
@@ -159,6 +160,20 @@ std::string ProblemText(const BookResult& result) {
     return "书中没有可以转换的文本";
 }
 
+// The encoding's name as readers know it, for the lines that speak of it.
+std::string EncodingLabel(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gb18030: return "GB18030";
+        case TextEncoding::Gbk: return "GBK";
+        case TextEncoding::Big5: return "Big5";
+        case TextEncoding::Utf16Le: return "UTF-16LE";
+        case TextEncoding::Utf16Be: return "UTF-16BE";
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8WithMark: break;
+    }
+    return "UTF-8";
+}
+
 std::string LostChapterLine(const std::string& source, const LostChapter& chapter) {
     const std::string member = Utf16ToUtf8(chapter.member);
     std::string line = source + ": ";
@@ -208,18 +223,27 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
 }
 
 // What the result value says of the book, in whole lines for standard error.
-BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
+BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, TextEncoding encoding,
+                    int outputError) {
     BookReport report;
     for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
+            if (result.replaced)
+                report.lines += job.source + ": 有 " + std::to_string(result.replaced) + " 个字符无法用 " +
+                                EncodingLabel(encoding) + " 表示，已写成 ?\n";
             return report;
         case BookOutcome::Stopped: return {BookEnd::Stopped, {}};
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
             report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
+            return report;
+        case BookOutcome::NotEncodable:
+            report.end = BookEnd::Failed;
+            report.lines += job.source + ": 书中有 " + EncodingLabel(encoding) +
+                            " 无法表示的字符，按 --strict-encoding 没有写出文本\n";
             return report;
         case BookOutcome::TargetError: break;
     }
@@ -233,7 +257,8 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
-BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop) {
+BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop,
+                      const std::shared_ptr<const ChineseConverter>& chinese) {
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
@@ -247,12 +272,15 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     convert.chapterWorkers = options.threads;
     convert.form = FormFor(options, toStandardOutput);
     convert.stop = StopCheck(stop ? &stop->requested : nullptr);
+    convert.strictEncoding = options.strictEncoding;
+    convert.chinese = chinese;
     if (toStandardOutput) {
         OutputStream stream(out);
         const BookResult result = ConvertBookToStream(*source, stream, convert);
-        return ReportOf(job, result, *target, stream.error);
+        return ReportOf(job, result, *target, convert.form.encoding, stream.error);
     }
-    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0);
+    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
+                    convert.form.encoding, 0);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -261,6 +289,9 @@ std::string EncodingName(TextEncoding encoding) {
         case TextEncoding::Utf8: return "utf-8";
         case TextEncoding::Utf8WithMark: return "utf-8-bom";
         case TextEncoding::Utf16Be: return "utf-16be";
+        case TextEncoding::Gb18030: return "gb18030";
+        case TextEncoding::Gbk: return "gbk";
+        case TextEncoding::Big5: return "big5";
     }
     return "utf-16le";
 }
@@ -285,6 +316,8 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
     if (options.force) args.push_back("--force");
+    if (options.strictEncoding) args.push_back("--strict-encoding");
+    if (!options.chinese.empty()) args.insert(args.end(), {"--chinese", options.chinese});
     args.insert(args.end(), {"--", job.source, job.target});
     return args;
 }
@@ -320,8 +353,8 @@ private:
 class BatchRun {
 public:
     BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err,
-             bool showProgress, const StopRequest* stop)
-        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop),
+             bool showProgress, const StopRequest* stop, std::shared_ptr<const ChineseConverter> chinese)
+        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop), chinese_(std::move(chinese)),
           progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
 
     int Run(const std::string& childProgram) {
@@ -382,7 +415,7 @@ private:
         for (const Job& job : jobs_) {
             if (Stopped() || readerGone_) return;
             if (!Prepare(job)) continue;
-            Finish(job, ConvertOne(options_, job, out_, stop_));
+            Finish(job, ConvertOne(options_, job, out_, stop_, chinese_));
         }
     }
 
@@ -422,6 +455,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     const StopRequest* stop_;
+    // The books of this process are converted one after the other: one converter serves them all.
+    std::shared_ptr<const ChineseConverter> chinese_;
     ProgressLine progress_;
     std::size_t converted_ = 0, failed_ = 0, skipped_ = 0, lostChapters_ = 0;
     bool readerGone_ = false;
@@ -436,6 +471,17 @@ void RemoveLeftovers(const std::vector<Job>& jobs) {
     for (const std::string& folder : folders)
         if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder))
             RemoveStalePartFiles(*wide);
+}
+
+std::string ChineseProblemText(const ChineseOpening& opened) {
+    const std::string detail = Utf16ToUtf8(opened.detail);
+    switch (opened.problem) {
+        case ChineseProblem::MissingDictionary: return "找不到简繁转换的词典文件 " + detail;
+        case ChineseProblem::BadDictionary: return "简繁转换的词典文件无法读取：" + detail;
+        case ChineseProblem::UnknownConfig: return "没有这种简繁转换：" + detail;
+        case ChineseProblem::None: break;
+    }
+    return "无法进行简繁转换";
 }
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (and "-jN"); nothing when missing.
@@ -462,6 +508,9 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
     if (lower == "utf-8") return TextEncoding::Utf8;
     if (lower == "utf-8-bom") return TextEncoding::Utf8WithMark;
     if (lower == "utf-16be") return TextEncoding::Utf16Be;
+    if (lower == "gb18030") return TextEncoding::Gb18030;
+    if (lower == "gbk") return TextEncoding::Gbk;
+    if (lower == "big5") return TextEncoding::Big5;
     return std::nullopt;
 }
 
@@ -514,8 +563,19 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         } else if (HasName(arg, "--encoding")) {
             const std::optional<std::string> value = OptionValue(args, i, "--encoding");
             std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
-            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be");
+            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5");
             options.encoding = encoding;
+        } else if (arg == "--strict-encoding") {
+            options.strictEncoding = true;
+        } else if (HasName(arg, "--chinese")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--chinese");
+            if (!value || !IsChineseConfigName(Utf8ToUtf16(*value))) {
+                std::string names;
+                for (std::u16string_view name : ChineseConfigNames())
+                    names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
+                return fail("--chinese needs one of " + names + (value ? "; not " + *value : ""));
+            }
+            options.chinese = *value;
         } else if (HasName(arg, "--newline")) {
             const std::optional<std::string> value = OptionValue(args, i, "--newline");
             const std::string lower = value ? ToLowerAscii(*value) : "";
@@ -559,9 +619,19 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         const std::string folder = AbsoluteUserPath(options.outputFolder);
         if (FromNativePath(folder)) MakeFolders(folder);
     }
+    // The dictionaries are checked before any book: without them no book could be converted.
+    std::shared_ptr<const ChineseConverter> chinese;
+    if (!options.chinese.empty()) {
+        ChineseOpening opened = OpenChineseConverter(Utf8ToUtf16(options.chinese));
+        if (!opened.converter) {
+            err << "plainleaf-cli: " << ChineseProblemText(opened) << std::endl;
+            return kExitFailure;
+        }
+        chinese = std::move(opened.converter);
+    }
     if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
     RemoveLeftovers(*jobs);
-    return BatchRun(options, std::move(*jobs), out, err, showProgress, stop).Run(childProgram);
+    return BatchRun(options, std::move(*jobs), out, err, showProgress, stop, std::move(chinese)).Run(childProgram);
 }
 
 std::string UsageText() {
