@@ -143,20 +143,6 @@ void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string
     else AppendNavDocumentTitles(book, navDocument, text);
 }
 
-// The information and title blocks of a prepared book.
-std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
-    std::u16string head;
-    if (options.withBookInfo) AppendBookInformation(book, options.chinese.get(), head);
-    if (options.withChapterTitles) {
-        // The block holds nothing but the navigation's own texts, line by line.
-        std::u16string titles;
-        AppendChapterTitles(book, cursor, titles);
-        if (options.chinese) ConvertChinese(*options.chinese, titles);
-        head += titles;
-    }
-    return head;
-}
-
 // A record of the book that reads the work folder but leaves it, which belongs to the real one.
 struct BorrowedBook : EpubBook {
     explicit BorrowedBook(const std::u16string& folder) {
@@ -348,6 +334,19 @@ BookResult ConvertInMemory(EpubBook& book, const ConvertOptions& options, std::s
 }
 
 }  // namespace
+
+std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
+    std::u16string head;
+    if (options.withBookInfo) AppendBookInformation(book, options.chinese.get(), head);
+    if (options.withChapterTitles) {
+        // The block holds nothing but the navigation's own texts, line by line.
+        std::u16string titles;
+        AppendChapterTitles(book, cursor, titles);
+        if (options.chinese) ConvertChinese(*options.chinese, titles);
+        head += titles;
+    }
+    return head;
+}
 
 BookResult ResultOf(const EpubBook& book, BookOutcome outcome) {
     BookResult result;

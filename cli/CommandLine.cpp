@@ -36,6 +36,13 @@ std::string FileNameOf(const std::string& path) {
 
 std::string DerivedName(const std::string& book) { return Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book))); }
 
+// With --split the target is a folder named after the book: the text's name without ".txt".
+std::string DerivedTarget(const CommandLineOptions& options, const std::string& book) {
+    std::string name = DerivedName(book);
+    if (options.split) name.resize(name.size() - 4);
+    return name;
+}
+
 struct Job {
     std::string source;  // as given (a folder's books joined to it), for messages
     std::string target;
@@ -59,14 +66,14 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             // The folder's own structure, mirrored below DIR.
             for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
                 const std::string source = JoinUserPath(book, relative);
-                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative))
-                                                 : DerivedName(source)});
+                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedTarget(options, relative))
+                                                 : DerivedTarget(options, source)});
             }
             continue;
         }
         std::string target = options.target;
-        if (toFolder) target = JoinUserPath(options.outputFolder, DerivedName(FileNameOf(book)));
-        else if (target.empty()) target = DerivedName(book);
+        if (toFolder) target = JoinUserPath(options.outputFolder, DerivedTarget(options, FileNameOf(book)));
+        else if (target.empty()) target = DerivedTarget(options, book);
         jobs.push_back({book, target});
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
@@ -209,6 +216,9 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
     if (target == u"-") return std::nullopt;
     const std::string native = AbsoluteUserPath(job.target);
     if (IsSameFile(source, target)) return TargetIsSource(job);
+    if (options.split && KindOfFile(target) != FileKind::Missing)
+        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)),
+                      "目标 " + job.target + " 已存在：每章一个文本时写出一个新文件夹，不会覆盖已有的文件或文件夹");
     if (!options.force && IsZipArchive(native))
         return Failed(
             job, "",
@@ -274,6 +284,9 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     convert.stop = StopCheck(stop ? &stop->requested : nullptr);
     convert.strictEncoding = options.strictEncoding;
     convert.chinese = chinese;
+    if (options.split)
+        return ReportOf(job, ConvertBookToFolder(*source, *target, convert, *options.split), *target,
+                        convert.form.encoding, 0);
     if (toStandardOutput) {
         OutputStream stream(out);
         const BookResult result = ConvertBookToStream(*source, stream, convert);
@@ -318,6 +331,7 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
     if (options.force) args.push_back("--force");
     if (options.strictEncoding) args.push_back("--strict-encoding");
     if (!options.chinese.empty()) args.insert(args.end(), {"--chinese", options.chinese});
+    if (options.split) args.insert(args.end(), {"--split", *options.split == SplitBy::Chapters ? "chapters" : "toc"});
     args.insert(args.end(), {"--", job.source, job.target});
     return args;
 }
@@ -576,6 +590,11 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
                 return fail("--chinese needs one of " + names + (value ? "; not " + *value : ""));
             }
             options.chinese = *value;
+        } else if (HasName(arg, "--split")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--split");
+            const std::string lower = value ? ToLowerAscii(*value) : "";
+            if (lower != "chapters" && lower != "toc") return fail("--split needs chapters or toc");
+            options.split = lower == "toc" ? SplitBy::TableOfContents : SplitBy::Chapters;
         } else if (HasName(arg, "--newline")) {
             const std::optional<std::string> value = OptionValue(args, i, "--newline");
             const std::string lower = value ? ToLowerAscii(*value) : "";
@@ -594,6 +613,8 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
     }
     if (std::count(positional.begin(), positional.end(), std::string(kStandardOutput)) > 0)
         return fail("- names standard output, where the text goes; a book must be a file");
+    if (options.split && options.target == kStandardOutput)
+        return fail("--split writes a folder of texts, which standard output (-) cannot hold");
     options.books = std::move(positional);
     return options;
 }
