@@ -21,8 +21,7 @@ inline constexpr std::size_t kMaxBookTextUnits = std::size_t{1} << 28;
 // The whole text (without byte-order mark, CR LF line ends whatever options.form says); empty
 // when the book could not be prepared or gave nothing at all. The text is bounded by maxTextUnits
 // (at most the usual bound). What the book lacked is left in the record.
-std::u16string ConvertBook(EpubBook& book, const ConvertOptions& options,
-                           std::size_t maxTextUnits = kMaxBookTextUnits);
+std::u16string ConvertBook(EpubBook& book, const ConvertOptions& options, std::size_t maxTextUnits = kMaxBookTextUnits);
 
 // The same from a path, with the outcome; text is empty unless the outcome is Converted.
 // characters counts the text's code points; bytesWritten stays 0.

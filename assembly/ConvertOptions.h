@@ -27,12 +27,12 @@ struct ConvertOptions {
     bool withBookInfo = true;        // the book-information block at the head
     bool withChapterTitles = false;  // the chapter-title block after it
     unsigned chapterWorkers = 0;     // threads converting chapters; 0: one per core (at most eight)
-    OutputForm form;                 // for the entry points that give bytes
-    StopCheck stop;                  // asked between members and between chapters
+    OutputForm form{};               // for the entry points that give bytes
+    StopCheck stop{};                // asked between members and between chapters
     // A character that form.encoding cannot hold fails the book (outcome NotEncodable, nothing
     // written) instead of becoming '?'.
     bool strictEncoding = false;
     // Simplified <-> Traditional for the chapters, their titles and the book information's values
     // (chinese/ChineseConversion.h); null: none. A converter serves one conversion at a time.
-    std::shared_ptr<const ChineseConverter> chinese;
+    std::shared_ptr<const ChineseConverter> chinese{};
 };
