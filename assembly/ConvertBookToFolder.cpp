@@ -10,6 +10,7 @@
 #include "assembly/TextEncoder.h"
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
+#include "platform/NativePath.h"
 #include "text/PathText.h"
 #include "text/Utf.h"
 
@@ -121,9 +122,12 @@ public:
         if (options_.strictEncoding && encoder.Replaced()) throw TextNotEncodable{};
         characters_ += encoder.Characters();
         bytesWritten_ += bytes.size();
-        if (FileErrorCause cause = ReplaceFileContents(JoinPath(folder_.Path(), name), bytes);
-            cause != FileErrorCause::None)
-            throw PartsFailed{cause};
+        // The hidden folder is new and the run's own: its files are written straight, and the
+        // folder's rename makes them all visible at once.
+        ExtractedFile file;
+        if (!file.Create(JoinPath(folder_.Path(), name), names_) || !file.Write(bytes.data(), bytes.size()))
+            throw PartsFailed{FileErrorCause::Generic};
+        file.Close();
     }
 
     std::uint64_t replaced_ = 0, characters_ = 0, bytesWritten_ = 0;
@@ -131,6 +135,7 @@ public:
 private:
     const HiddenFolder& folder_;
     const ConvertOptions& options_;
+    NativePathResolver names_;  // knows what the folder holds without reading it for every file
 };
 
 BookResult Failed(BookResult result, BookOutcome outcome, FileErrorCause cause) {
