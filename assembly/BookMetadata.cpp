@@ -1,10 +1,10 @@
 #include "assembly/BookMetadata.h"
 
 #include "assembly/BookText.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 BookResult ReadBookMetadata(std::u16string_view source, BookMetadata& out) {
     out = {};

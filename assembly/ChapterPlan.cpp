@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "assembly/ChapterPath.h"
-#include "assembly/EncryptedFiles.h"
+#include "epub/ChapterPath.h"
+#include "epub/EncryptedFiles.h"
 #include "assembly/NavDocumentTitles.h"
-#include "assembly/NavigationTitles.h"
-#include "assembly/SpineItems.h"
+#include "epub/NavigationTitles.h"
+#include "epub/SpineItems.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "text/Ascii.h"
@@ -20,16 +20,16 @@ namespace {
 // that run against manifest order linear.
 class ManifestLookup {
 public:
-    explicit ManifestLookup(const std::vector<std::u16string>& ids) : ids_(ids) {}
+    explicit ManifestLookup(const std::vector<ManifestItem>& items) : items_(items) {}
 
     // The manifest position of idref, or npos; the expected position moves on by one either way.
     std::size_t Find(const std::u16string& idref) {
         std::size_t found = npos;
-        if (expected_ < ids_.size() && ids_[expected_] == idref) {
+        if (expected_ < items_.size() && items_[expected_].id == idref) {
             found = expected_;
         } else {
             if (firstPositions_.empty())
-                for (std::size_t k = ids_.size(); k-- > 0;) firstPositions_[ids_[k]] = k;
+                for (std::size_t k = items_.size(); k-- > 0;) firstPositions_[items_[k].id] = k;
             auto it = firstPositions_.find(idref);
             if (it != firstPositions_.end()) found = expected_ = it->second;
         }
@@ -40,7 +40,7 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    const std::vector<std::u16string>& ids_;
+    const std::vector<ManifestItem>& items_;
     std::size_t expected_ = 0;
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
@@ -80,15 +80,15 @@ bool IsBlankText(std::u16string_view text) {
 }
 
 std::vector<SpineChapter> ListSpineChapters(const EpubBook& book) {
-    ManifestLookup lookup(book.manifestIds);
+    ManifestLookup lookup(book.manifest);
     SpineItems items(book);
     std::vector<SpineChapter> chapters;
     for (std::size_t i = 0; i < book.spineIdrefs.size(); ++i) {
         std::size_t k = lookup.Find(book.spineIdrefs[i]);
-        if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
+        if (k == ManifestLookup::npos || book.manifest[k].href.empty()) continue;
         std::size_t source = items.TextItem(k);
         chapters.push_back(
-            {i, book.manifestHrefs[k], source == SpineItems::kBinary ? std::u16string() : book.manifestHrefs[source]});
+            {i, book.manifest[k].href, source == SpineItems::kBinary ? std::u16string() : book.manifest[source].href});
     }
     return chapters;
 }

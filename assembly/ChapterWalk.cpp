@@ -4,13 +4,13 @@
 
 #include "assembly/BookText.h"
 #include "assembly/ChapterPlan.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
 #include "chapter/FirstHeading.h"
 #include "chinese/ChineseConversion.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Utf.h"
 
 struct ChapterWalk::State {
@@ -97,14 +97,22 @@ std::optional<WalkedChapter> ChapterWalk::Next() {
     chapter.href = s.plan.chapters[i].href;
     chapter.title = s.titles[i];
     chapter.topLevelEntry = s.topLevelStarts[i];
-    if (!s.plan.paths[i].empty()) {
-        chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
-        if (chapter.title.empty()) chapter.title = FirstHeadingOfFile(s.plan.paths[i]);
-    }
-    if (s.options.chinese) {
-        ConvertChinese(*s.options.chinese, chapter.title);
-        ConvertChinese(*s.options.chinese, chapter.text);
-        if (chapter.topLevelEntry) ConvertChinese(*s.options.chinese, *chapter.topLevelEntry);
+    try {
+        if (!s.plan.paths[i].empty()) {
+            chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+            if (chapter.title.empty()) chapter.title = FirstHeadingOfFile(s.plan.paths[i]);
+        }
+        if (s.options.chinese) {
+            ConvertChinese(*s.options.chinese, chapter.title);
+            ConvertChinese(*s.options.chinese, chapter.text);
+            if (chapter.topLevelEntry) ConvertChinese(*s.options.chinese, *chapter.topLevelEntry);
+        }
+    } catch (const std::bad_alloc&) {
+        // A chapter too large for this machine's memory ends the walk as a book without text ends.
+        s.ended = true;
+        s.book.problem = BookProblem::NoText;
+        s.result = ResultOf(s.book, BookOutcome::NoText);
+        return std::nullopt;
     }
     if (!IsBlankText(chapter.text)) ++s.result.chapters;
     bool afterHigh = false;

@@ -32,7 +32,8 @@ public:
     ChapterWalk(const ChapterWalk&) = delete;
     ChapterWalk& operator=(const ChapterWalk&) = delete;
 
-    // The next chapter; nothing at the end, when the book did not open, or once stopped.
+    // The next chapter; nothing at the end, when the book did not open, once stopped, or when a
+    // chapter does not fit in memory (then NoText).
     std::optional<WalkedChapter> Next();
     // How many chapters Next() gives in all (0 when the book did not open).
     std::size_t Count() const;

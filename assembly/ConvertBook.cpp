@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "assembly/BookText.h"
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "assembly/ChapterPlan.h"
 #include "assembly/ChapterWorkers.h"
-#include "assembly/EncryptedFiles.h"
+#include "epub/EncryptedFiles.h"
 #include "assembly/ExtractionProgress.h"
 #include "assembly/NavDocumentTitles.h"
-#include "assembly/NavigationTitles.h"
-#include "assembly/PackageDocument.h"
+#include "epub/NavigationTitles.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
@@ -25,7 +25,7 @@
 #include "chinese/ChineseConversion.h"
 #include "platform/BusyIndicator.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Utf.h"
 #include "text/PathText.h"
 

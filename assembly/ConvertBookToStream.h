@@ -17,4 +17,6 @@ public:
 
 // The stream receives only text that stands: nothing of a book that turns out to give no text
 // (its head waits for the first chapter with text), and nothing that would have to be taken back.
+// What it was given stays given: a book stopped half-way, or one whose text outgrows the bound of
+// a book (kMaxBookTextUnits, then NoText), leaves the stream with the text up to there.
 BookResult ConvertBookToStream(std::u16string_view source, ByteStream& out, const ConvertOptions& options);

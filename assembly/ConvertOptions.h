@@ -1,7 +1,8 @@
 #pragma once
 // Everything a conversion is told: how chapters become text, which blocks head the text, how
 // many threads convert chapters, the bytes of the result, and when to stop. A value, passed down;
-// nothing below the front ends reads process-wide state instead.
+// nothing below the front ends reads process-wide state instead. The stop check's type lives with
+// the book record (book/StopCheck.h), since the extraction asks it between members too.
 
 #include <memory>
 

@@ -13,6 +13,7 @@ class FolderLock;
 enum class BookProblem {
     None,
     NoWorkRoot,         // the folder for work folders cannot be made (problemDetail says why)
+    MissingFile,        // no file at the book's path
     NotAnArchive,       // the file is no ZIP archive
     EmptyFile,          // the file holds no byte
     ArchiveCutShort,    // a ZIP archive whose directory is missing or damaged: cut short, mostly
@@ -27,6 +28,13 @@ struct LostChapter {
     std::u16string title;   // the navigation's label for the file; empty when it has none
     std::u16string member;  // the file's path inside the book, as the href leads to it
     bool damaged = false;   // its data in the archive is damaged; otherwise the book lacks it
+};
+
+// One item of the package document's manifest, its attributes as written (empty when absent):
+// which items are no text documents, what stands in for them, and which one is the navigation
+// document.
+struct ManifestItem {
+    std::u16string id, href, mediaType, fallback, properties;
 };
 
 struct EpubBook {
@@ -45,16 +53,10 @@ struct EpubBook {
     std::u16string creator;
     std::u16string publisher;
     std::u16string description;
-    std::u16string language;    // the first dc:language; not part of the book-information block
-    std::u16string identifier;  // the first dc:identifier; likewise
-    std::vector<std::u16string> manifestIds;
-    std::vector<std::u16string> manifestHrefs;  // parallel to manifestIds
+    std::u16string language;             // the first dc:language; not part of the book-information block
+    std::u16string identifier;           // the first dc:identifier; likewise
+    std::vector<ManifestItem> manifest;  // in document order
     std::vector<std::u16string> spineIdrefs;
-    // Further attributes of each manifest item, parallel to manifestIds: which items are no text
-    // documents, what stands in for them, and which one is the navigation document.
-    std::vector<std::u16string> manifestMediaTypes;
-    std::vector<std::u16string> manifestFallbacks;
-    std::vector<std::u16string> manifestProperties;
 
     // Keeps other processes from clearing or reusing the work folder while this record lives.
     std::unique_ptr<FolderLock> workFolderLock;

@@ -38,6 +38,7 @@ std::u16string ClaimWorkFolder(const std::u16string& root, const std::u16string&
 
 // What a file that minizip cannot open as an archive is, judged by its first bytes.
 BookProblem WhyNotAnArchive(std::u16string_view sourcePath) {
+    if (!PathFileExists(sourcePath, LetterCase::Exact)) return BookProblem::MissingFile;
     std::optional<std::string> head = ReadFileBytes(sourcePath, 4, LetterCase::Exact);
     if (head && head->empty()) return BookProblem::EmptyFile;
     // A local header or an end record at the start, but no directory to be found: cut short.
@@ -52,12 +53,13 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
                        const std::u16string& folder, ExtractionWatcher* watcher) {
     ArchiveHandle reader(OpenArchive(sourcePath, folder, maxBytes));
     if (!reader) return WhyNotAnArchive(sourcePath);
-    ArchiveItem countItem;
-    if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
-    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
+    ArchiveItem counted;
+    if (!GetArchiveItem(reader.get(), kArchiveMemberCount, counted)) return BookProblem::NotAnArchive;
+    const std::int32_t memberCount = counted.index;
+    if (watcher && !watcher->Follows(memberCount, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
         watcher = nullptr;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
-    for (std::int32_t i = 0; i < countItem.index; ++i) {
+    for (std::int32_t i = 0; i < memberCount; ++i) {
         if (book.StopRequested()) return BookProblem::Stopped;
         ArchiveItem item;
         if (!GetArchiveItem(reader.get(), i, item)) continue;

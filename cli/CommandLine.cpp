@@ -155,6 +155,7 @@ struct BookReport {
 std::string ProblemText(const BookResult& result) {
     switch (result.problem) {
         case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
+        case BookProblem::MissingFile: return "没有这个文件";
         case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
         case BookProblem::EmptyFile: return "这个文件是空的";
         case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";

@@ -19,10 +19,22 @@
 #include <random>
 #include <utility>
 
+#include "platform/FileBytes.h"
 #include "platform/NativePath.h"
 #include "text/Utf.h"
 
 namespace {
+
+// The system's words for an error. strerror may keep them in one buffer for every thread;
+// strerror_r writes to the caller's (the GNU one gives back where its text is, the POSIX one
+// fills the buffer).
+[[maybe_unused]] const char* WordsOf(const char* gnu, const char*) { return gnu; }
+[[maybe_unused]] const char* WordsOf(int, const char* buffer) { return buffer; }
+
+std::string SystemWords(int err) {
+    char buffer[256] = "";
+    return WordsOf(strerror_r(err, buffer, sizeof buffer), buffer);
+}
 
 std::string Resolved(std::u16string_view path, LetterCase letterCase = LetterCase::AsWindows) {
     std::string native = ToNativePath(path);
@@ -289,24 +301,14 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
     Fd fd(open(Resolved(path, letterCase).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size > maxBytes) size = maxBytes;
-    std::string bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadOpenFile(static_cast<std::uint64_t>(st.st_size), maxBytes,
+                        [&fd](char* buffer, std::size_t count) -> std::optional<std::size_t> {
+                            for (;;) {
+                                const ssize_t n = read(fd.get(), buffer, count);
+                                if (n >= 0) return static_cast<std::size_t>(n);
+                                if (errno != EINTR) return std::nullopt;
+                            }
+                        });
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {
@@ -476,7 +478,7 @@ FileErrorCause ReplacementFile::Finish() {
 
 std::u16string GetWorkRoot(std::u16string* failure) {
     auto fail = [failure](std::string_view what, int err) {
-        if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + std::strerror(err));
+        if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + SystemWords(err));
         return std::u16string();
     };
     std::string base;

@@ -1,9 +1,0 @@
-#pragma once
-// Metadata, spine and manifest of the package document, into the book record.
-
-struct EpubBook;
-class XmlCursor;
-
-// Fills title, creator, publisher, description, language, identifier, spineIdrefs and the
-// manifest lists from book.packagePath. A missing or malformed document leaves them empty; nothing is reported.
-void ReadPackageDocument(EpubBook& book, XmlCursor& cursor);
