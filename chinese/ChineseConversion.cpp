@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "platform/Process.h"
+#include "text/PathText.h"
 #include "text/Utf.h"
 
 struct ChineseConverter {
@@ -21,6 +23,17 @@ constexpr std::array<std::u16string_view, 10> kConfigNames = {u"s2t",   u"t2s", 
 
 // OpenCC tells a missing file as "NAME not found or not accessible.".
 constexpr std::string_view kNotFoundSuffix = " not found or not accessible.";
+
+// Where the dictionaries are when the caller names no folder: OpenCC's own place on Linux (its
+// package's), the folder "opencc" beside the program on Windows.
+std::string DefaultFolder() {
+#ifdef PLAINLEAF_OPENCC_BESIDE_PROGRAM
+    const std::u16string program = Utf8ToUtf16(CurrentExecutable());
+    return Utf16ToUtf8(JoinPath(FolderOf(program), u"opencc"));
+#else
+    return {};
+#endif
+}
 
 ChineseOpening Problem(ChineseProblem problem, std::string_view detail) {
     ChineseOpening opening;
@@ -40,11 +53,8 @@ bool IsChineseConfigName(std::u16string_view name) {
 ChineseOpening OpenChineseConverter(std::u16string_view config, std::u16string_view folder) {
     if (!IsChineseConfigName(config)) return Problem(ChineseProblem::UnknownConfig, Utf16ToUtf8(config));
     std::string file = Utf16ToUtf8(config) + ".json";
-    if (!folder.empty()) {
-        std::string base = Utf16ToUtf8(folder);
-        if (base.back() != '/' && base.back() != '\\') base += '/';
-        file = base + file;
-    }
+    const std::string base = folder.empty() ? DefaultFolder() : Utf16ToUtf8(folder);
+    if (!base.empty()) file = base + (base.back() == '/' || base.back() == '\\' ? "" : "/") + file;
     try {
         ChineseOpening opening;
         opening.converter = std::make_shared<const ChineseConverter>(file);
