@@ -251,7 +251,7 @@ if ! stamp_ok opencc "$version"; then
   cmake --build "$deps/obj/opencc" -j"$jobs" --target libopencc >/dev/null
   cp "$src"/src/*.hpp "$src"/src/opencc.h "$deps/obj/opencc"/src/opencc_config.h "$prefix/include/opencc/"
   cp "$deps/obj/opencc/src/libopencc.a" "$prefix/lib/libopencc.a"
-  write_pc opencc "$(basename "$src")" "-I\${includedir}/opencc -DOpencc_BUILT_AS_STATIC" "-lopencc -lmarisa"
+  write_pc opencc "$(basename "$src")" "-I\${includedir} -I\${includedir}/opencc -DOpencc_BUILT_AS_STATIC" "-lopencc -lmarisa"
   stamp opencc "$version"
 fi
 
