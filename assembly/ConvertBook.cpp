@@ -89,12 +89,8 @@ private:
 // chapters that gave more than white space (ciphertext and blank pages are no text).
 class ChapterDelivery {
 public:
-    ChapterDelivery(HeldText& sink, std::size_t maxUnits, const ChineseConverter* chinese)
-        : sink_(sink), maxUnits_(maxUnits), chinese_(chinese) {}
-    // On the calling thread, in reading order: the one converter of the conversion is never used
-    // by two threads at once.
+    ChapterDelivery(HeldText& sink, std::size_t maxUnits) : sink_(sink), maxUnits_(maxUnits) {}
     void operator()(std::size_t, std::u16string&& plain) {
-        if (chinese_) ConvertChinese(*chinese_, plain);
         if (!IsBlankText(plain)) {
             ++chapters_;
             sink_.Release();
@@ -109,25 +105,32 @@ public:
 private:
     HeldText& sink_;
     const std::size_t maxUnits_;
-    const ChineseConverter* chinese_;
     std::uint32_t chapters_ = 0;
 };
+
+// A chapter's plain text, on a worker thread: converted Simplified <-> Traditional there too, by
+// a converter of the pool that no other thread is using meanwhile.
+std::u16string ChapterText(const std::u16string& path, ConversionModeValue mode, ChineseConverterPool* chinese) {
+    if (path.empty()) return {};
+    std::u16string text = ChapterFileToText(path, mode);
+    if (chinese) chinese->Convert(text);
+    return text;
+}
 
 // Appends every planned chapter. The count of chapters with text; 0 when there is no text to
 // give: no chapter gave anything but white space (every one missing, binary, encrypted or blank),
 // or the text outgrows maxUnits.
-std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, const ConvertOptions& options,
-                             unsigned workers, HeldText& sink, std::size_t maxUnits) {
-    const ConversionModeValue mode = options.mode;
+std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, ConversionModeValue mode,
+                             ChineseConverterPool* chinese, unsigned workers, HeldText& sink, std::size_t maxUnits) {
     if (!plan.anyFile) return 0;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
-    auto convert = [&book, &plan, mode](std::size_t i) {
+    auto convert = [&book, &plan, mode, chinese](std::size_t i) {
         if (book.StopRequested()) throw ConversionStopped{};
         const std::u16string& path = plan.paths[i];
-        return path.empty() ? std::u16string() : ChapterFileToText(path, mode);
+        return ChapterText(path, mode, chinese);
     };
-    ChapterDelivery deliver(sink, maxUnits, options.chinese.get());
+    ChapterDelivery deliver(sink, maxUnits);
     try {
         ConvertChaptersInOrder(plan.paths.size(), workers, convert, std::ref(deliver), plan.sizes);
     } catch (const TextTooLong&) {
@@ -164,9 +167,10 @@ struct ExtractionGivenUp {};
 // never given any.
 class EarlyRun {
 public:
-    EarlyRun(const EpubBook& owner, const ConvertOptions& options, std::size_t maxUnits, unsigned workers,
-             HeldText& sink, ExtractionProgress& progress)
-        : owner_(owner), options_(options), maxUnits_(maxUnits), workers_(workers), sink_(sink), progress_(progress) {}
+    EarlyRun(const EpubBook& owner, const ConvertOptions& options, ChineseConverterPool* chinese, std::size_t maxUnits,
+             unsigned workers, HeldText& sink, ExtractionProgress& progress)
+        : owner_(owner), options_(options), chinese_(chinese), maxUnits_(maxUnits), workers_(workers), sink_(sink),
+          progress_(progress) {}
 
     void Run() {
         // An extraction given up removes its folder only once this run has stopped reading it.
@@ -216,9 +220,9 @@ private:
             // The folder is still filling: its names are read afresh for each chapter.
             NativePathResolver freshNames;
             paths_[i] = ChapterFile(book, href, freshNames, encrypted);
-            return paths_[i].empty() ? std::u16string() : ChapterFileToText(paths_[i], options_.mode);
+            return ChapterText(paths_[i], options_.mode, chinese_);
         };
-        ChapterDelivery deliver(sink_, maxUnits_, options_.chinese.get());
+        ChapterDelivery deliver(sink_, maxUnits_);
         try {
             ConvertChaptersInOrder(chapters.size(), workers_, convert, std::ref(deliver), sizes);
         } catch (const TextTooLong&) {
@@ -238,6 +242,7 @@ private:
 
     const EpubBook& owner_;
     const ConvertOptions& options_;
+    ChineseConverterPool* chinese_;
     const std::size_t maxUnits_;
     const unsigned workers_;
     HeldText& sink_;
@@ -362,7 +367,10 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     const unsigned workers = ChapterWorkerCount(options.chapterWorkers);
     HeldText sink(target);
     ExtractionProgress progress;
-    EarlyRun early(book, options, maxUnits, workers, sink, progress);
+    std::optional<ChineseConverterPool> chinese;
+    if (options.chinese) chinese.emplace(options.chinese);
+    ChineseConverterPool* pool = chinese ? &*chinese : nullptr;
+    EarlyRun early(book, options, pool, maxUnits, workers, sink, progress);
     bool prepared;
     if (sink.CanRewind()) {
         // The early run's memory is the calling thread's, which goes on to use it again.
@@ -387,7 +395,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     sink.Append(head);
     try {
         const std::uint32_t chapters =
-            sink.Units() <= maxUnits ? AppendChapters(book, plan, options, workers, sink, maxUnits) : 0;
+            sink.Units() <= maxUnits ? AppendChapters(book, plan, options.mode, pool, workers, sink, maxUnits) : 0;
         return TextOrNone(book, chapters);
     } catch (const ConversionStopped&) {
         return Ended(book, BookOutcome::Stopped, BookProblem::Stopped);

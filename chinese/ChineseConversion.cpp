@@ -7,13 +7,16 @@
 #include <exception>
 #include <new>
 
+#include "platform/NativePath.h"
 #include "platform/Process.h"
 #include "text/PathText.h"
 #include "text/Utf.h"
 
 struct ChineseConverter {
-    explicit ChineseConverter(const std::string& configFile) : opencc(configFile) {}
+    ChineseConverter(const std::string& configFile, std::u16string_view config, std::u16string_view folder)
+        : opencc(configFile), config(config), folder(folder) {}
     opencc::SimpleConverter opencc;
+    std::u16string config, folder;  // what opened it, for the pool's further converters
 };
 
 namespace {
@@ -26,10 +29,10 @@ constexpr std::string_view kNotFoundSuffix = " not found or not accessible.";
 
 // Where the dictionaries are when the caller names no folder: OpenCC's own place on Linux (its
 // package's), the folder "opencc" beside the program on Windows.
-std::string DefaultFolder() {
+std::u16string DefaultFolder() {
 #ifdef PLAINLEAF_OPENCC_BESIDE_PROGRAM
     const std::u16string program = Utf8ToUtf16(CurrentExecutable());
-    return Utf16ToUtf8(JoinPath(FolderOf(program), u"opencc"));
+    return JoinPath(FolderOf(program), u"opencc");
 #else
     return {};
 #endif
@@ -52,12 +55,13 @@ bool IsChineseConfigName(std::u16string_view name) {
 
 ChineseOpening OpenChineseConverter(std::u16string_view config, std::u16string_view folder) {
     if (!IsChineseConfigName(config)) return Problem(ChineseProblem::UnknownConfig, Utf16ToUtf8(config));
-    std::string file = Utf16ToUtf8(config) + ".json";
-    const std::string base = folder.empty() ? DefaultFolder() : Utf16ToUtf8(folder);
-    if (!base.empty()) file = base + (base.back() == '/' || base.back() == '\\' ? "" : "/") + file;
+    const std::u16string name = std::u16string(config) + u".json";
+    const std::u16string base = folder.empty() ? DefaultFolder() : std::u16string(folder);
+    // OpenCC opens its files by char paths, and finds the dictionaries beside the configuration.
+    const std::string file = base.empty() ? Utf16ToUtf8(name) : PathForNarrowApis(JoinPath(base, name));
     try {
         ChineseOpening opening;
-        opening.converter = std::make_shared<const ChineseConverter>(file);
+        opening.converter = std::make_shared<const ChineseConverter>(file, config, folder);
         return opening;
     } catch (const std::bad_alloc&) {
         throw;
@@ -86,4 +90,53 @@ std::u16string ConvertedChinese(const ChineseConverter& converter, std::u16strin
 
 void ConvertChinese(const ChineseConverter& converter, std::u16string& text) {
     text = ConvertedChinese(converter, text);
+}
+
+ChineseConverterPool::ChineseConverterPool(std::shared_ptr<const ChineseConverter> first)
+    : config_(first->config), folder_(first->folder) {
+    free_.push_back(std::move(first));
+}
+
+std::shared_ptr<const ChineseConverter> ChineseConverterPool::Take() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!free_.empty()) {
+            std::shared_ptr<const ChineseConverter> converter = std::move(free_.back());
+            free_.pop_back();
+            return converter;
+        }
+        if (!opening_ && canOpenMore_) {
+            // One thread at a time opens another, outside the lock: the others may take back
+            // a converter that is given back meanwhile.
+            opening_ = true;
+            lock.unlock();
+            ChineseOpening opened = OpenChineseConverter(config_, folder_);
+            lock.lock();
+            opening_ = false;
+            returned_.notify_all();
+            if (opened.converter) return opened.converter;
+            canOpenMore_ = false;  // the first one opened; these will do
+            continue;
+        }
+        returned_.wait(lock);
+    }
+}
+
+void ChineseConverterPool::Give(std::shared_ptr<const ChineseConverter> converter) {
+    {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(converter));
+    }
+    returned_.notify_one();
+}
+
+void ChineseConverterPool::Convert(std::u16string& text) {
+    std::shared_ptr<const ChineseConverter> converter = Take();
+    // Given back on every way out, an exception's too.
+    struct Return {
+        ChineseConverterPool& pool;
+        std::shared_ptr<const ChineseConverter>& converter;
+        ~Return() { pool.Give(std::move(converter)); }
+    } giveBack{*this, converter};
+    ConvertChinese(*converter, text);
 }

@@ -9,8 +9,11 @@
 // A converter is a handle of its own for one conversion: OpenCC does not promise that one
 // converter may serve several threads at once, so each conversion (or thread) opens its own.
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -40,3 +43,26 @@ ChineseOpening OpenChineseConverter(std::u16string_view config, std::u16string_v
 // Converts text in place. Text that is not Chinese stays as it is; a lone surrogate becomes U+FFFD.
 void ConvertChinese(const ChineseConverter& converter, std::u16string& text);
 std::u16string ConvertedChinese(const ChineseConverter& converter, std::u16string_view text);
+
+// The converters of one conversion whose chapters are converted on several threads: each call
+// takes a converter that no other thread holds at that moment, the given one or another of the
+// same configuration, opened when all are busy (so a book converted on one thread opens no more).
+class ChineseConverterPool {
+public:
+    explicit ChineseConverterPool(std::shared_ptr<const ChineseConverter> first);
+    ChineseConverterPool(const ChineseConverterPool&) = delete;
+    ChineseConverterPool& operator=(const ChineseConverterPool&) = delete;
+
+    void Convert(std::u16string& text);
+
+private:
+    std::shared_ptr<const ChineseConverter> Take();
+    void Give(std::shared_ptr<const ChineseConverter> converter);
+
+    const std::u16string config_, folder_;
+    std::mutex mutex_;
+    std::condition_variable returned_;
+    std::vector<std::shared_ptr<const ChineseConverter>> free_;
+    bool opening_ = false;
+    bool canOpenMore_ = true;
+};
