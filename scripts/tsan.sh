@@ -20,4 +20,4 @@ cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
 # that exhausts the memory is left out: the sanitizer's allocator ends the process where the
 # program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
-  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
+  --gtest_filter='ChapterWorkersTest.*:ReaderOptionsTest.*:ChineseConversion.*:ExtractionProgress.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "chinese/ChineseConversion.h"
 #include "support/TestFiles.h"
 
@@ -57,6 +60,27 @@ TEST(ChineseConversion, TellsAnUnknownConfigurationAndAMissingDictionary) {
     const ChineseOpening bad = OpenChineseConverter(u"t2s", folder.wpath());
     EXPECT_FALSE(bad.converter);
     EXPECT_EQ(bad.problem, ChineseProblem::BadDictionary);
+}
+
+// Threads converting at once through one pool, each with a converter that no other holds, give
+// what one converter gives.
+TEST(ChineseConversion, APoolServesThreadsAtOnce) {
+    const ChineseOpening opened = OpenChineseConverter(u"s2twp");
+    ASSERT_TRUE(opened.converter);
+    const std::u16string expected = ConvertedChinese(*opened.converter, u"鼠标和软件的头发");
+    ChineseConverterPool pool(opened.converter);
+    std::vector<std::u16string> results(8 * 25);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                std::u16string text = u"鼠标和软件的头发";
+                pool.Convert(text);
+                results[t * 25 + i] = std::move(text);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const std::u16string& result : results) EXPECT_EQ(result, expected);
 }
 
 }  // namespace
