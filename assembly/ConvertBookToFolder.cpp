@@ -10,6 +10,7 @@
 #include "assembly/TextEncoder.h"
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/NativePath.h"
 #include "text/PathText.h"
 #include "text/Utf.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr std::u16string_view kSeparator = u"\r\n\r\n";
 constexpr std::u16string_view kInformationFile = u"0000 书籍信息.txt";
 constexpr std::size_t kMaxTitleBytes = 150;
+constexpr std::u16string_view kHiddenPrefix = u".plainleaf-";
+constexpr std::u16string_view kHiddenEnding = u".folder";
 
 constexpr bool IsRefusedInNames(char16_t c) {
     return c < 0x20 || c == 0x7F || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'/' || c == u'\\' ||
@@ -70,7 +73,8 @@ std::u16string SafeTitle(std::u16string_view title) {
 }
 
 // The folder the parts are written into until the book is done: hidden, beside the target, and
-// new (never one that another run is filling).
+// new (never one that another run is filling). It is locked before it is made, so that a later
+// run tells it from one whose writer died (RemoveStaleSplitFolders).
 class HiddenFolder {
 public:
     explicit HiddenFolder(std::u16string_view target) {
@@ -80,13 +84,16 @@ public:
         const auto self = reinterpret_cast<std::uintptr_t>(this);
         for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
             std::u16string name =
-                u".plainleaf-" +
+                std::u16string(kHiddenPrefix) +
                 Utf8ToUtf16(std::to_string(ticks) + "-" + std::to_string(self) + "-" + std::to_string(attempt)) +
-                u".folder";
+                std::u16string(kHiddenEnding);
             std::u16string candidate = parent.empty() ? name : JoinPath(parent, name);
-            if (KindOfFile(candidate) == FileKind::Missing && CreateFolder(candidate)) path_ = std::move(candidate);
+            if (KindOfFile(candidate) != FileKind::Missing) continue;
+            lock_ = FolderLock::TryLock(candidate);
+            if (lock_ && CreateFolder(candidate)) path_ = std::move(candidate);
         }
     }
+    // The folder goes first, then the lock with its file.
     ~HiddenFolder() {
         if (!path_.empty()) RemoveFolderTree(path_);
     }
@@ -101,6 +108,7 @@ public:
     }
 
 private:
+    std::unique_ptr<FolderLock> lock_;
     std::u16string path_;
 };
 
@@ -190,6 +198,18 @@ BookResult WriteParts(ChapterWalk& walk, std::u16string_view target, const Conve
 }
 
 }  // namespace
+
+void RemoveStaleSplitFolders(std::u16string_view folder) {
+    std::optional<std::vector<FolderEntry>> entries = ListFolder(folder);
+    if (!entries) return;
+    for (const FolderEntry& entry : *entries) {
+        const std::u16string& name = entry.name;
+        if (!entry.isFolder || !name.starts_with(kHiddenPrefix) || !name.ends_with(kHiddenEnding)) continue;
+        const std::u16string path = JoinPath(folder, name);
+        // Held: a live run is filling it. Taken: its writer is gone.
+        if (std::unique_ptr<FolderLock> lock = FolderLock::TryLock(path)) RemoveFolderTree(path);
+    }
+}
 
 std::size_t SplitNumberDigits(std::size_t count) {
     std::size_t digits = 1;

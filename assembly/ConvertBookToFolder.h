@@ -34,5 +34,9 @@ BookResult ConvertBookToFolder(std::u16string_view source, std::u16string_view f
 // letter or digit left (only dots, slashes, spaces) is dropped ("NNNN.txt").
 std::u16string SplitFileName(std::size_t number, std::size_t digits, std::u16string_view title);
 
+// Removes the hidden folders (".plainleaf-*.folder") that runs killed before they were done left
+// in folder: only those that no live run holds.
+void RemoveStaleSplitFolders(std::u16string_view folder);
+
 // The digits of the numbers for a book of count chapters: at least four.
 std::size_t SplitNumberDigits(std::size_t count);

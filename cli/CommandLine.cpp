@@ -479,13 +479,15 @@ private:
 
 // The unfinished texts that runs which were killed left beside their targets; only those that no
 // live process holds go. (Their work folders go as soon as a book is unpacked.)
-void RemoveLeftovers(const std::vector<Job>& jobs) {
+void RemoveLeftovers(const std::vector<Job>& jobs, bool split) {
     std::unordered_set<std::string> folders;
     for (const Job& job : jobs)
         if (job.target != kStandardOutput) folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
     for (const std::string& folder : folders)
-        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder))
+        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder)) {
             RemoveStalePartFiles(*wide);
+            if (split) RemoveStaleSplitFolders(*wide);
+        }
 }
 
 std::string ChineseProblemText(const ChineseOpening& opened) {
@@ -652,7 +654,7 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         chinese = std::move(opened.converter);
     }
     if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
-    RemoveLeftovers(*jobs);
+    RemoveLeftovers(*jobs, options.split.has_value());
     return BatchRun(options, std::move(*jobs), out, err, showProgress, stop, std::move(chinese)).Run(childProgram);
 }
 

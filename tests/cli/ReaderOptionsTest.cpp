@@ -19,6 +19,7 @@
 #include "assembly/ChapterWalk.h"
 #include "assembly/ConvertBookToFolder.h"
 #include "cli/CommandLineFixture.h"
+#include "platform/FolderLock.h"
 #include "text/Ascii.h"
 #include "text/Utf.h"
 
@@ -244,6 +245,21 @@ TEST_F(ReaderOptionsTest, SplitByTheTableOfContentsGroupsChaptersUnderItsTopLeve
         EXPECT_TRUE(ExistsUtf8(folder + "/" + some)) << book;
     }
     EXPECT_TRUE(Exists(temp / "calibre-kjv-bible/0068 Revelation.txt"));
+}
+
+// What a killed run left is cleared by the next run that writes there; what a live run holds is
+// not.
+TEST_F(ReaderOptionsTest, SplitClearsTheHiddenFoldersOfDeadRunsOnly) {
+    WriteZip(temp / "Book.epub", SimpleEpub({{"c1.xhtml", "<p>x</p>"}}));
+    fs::create_directories(temp / ".plainleaf-1-2-3.folder/sub");
+    WriteBytes(temp / ".plainleaf-1-2-3.folder/sub/0001.txt", "left");
+    fs::create_directories(temp / ".plainleaf-4-5-6.folder");
+    std::unique_ptr<FolderLock> live = FolderLock::TryLock(U16(temp / ".plainleaf-4-5-6.folder"));
+    ASSERT_TRUE(live);
+    ASSERT_EQ(Run({"--split", "chapters", temp / "Book.epub"}), kExitSuccess) << err.str();
+    EXPECT_TRUE(Exists(temp / "Book/0001 Chapter 1.txt"));
+    EXPECT_FALSE(Exists(temp / ".plainleaf-1-2-3.folder"));
+    EXPECT_TRUE(Exists(temp / ".plainleaf-4-5-6.folder"));
 }
 
 TEST(SplitFileName, MakesNamesEverySystemCanHold) {
