@@ -117,14 +117,14 @@ clear_traces() {
   rm -rf "$(unix_path "$default_dir")" "$(unix_path "$unusual_dir")" "$shortcut" "$work_root"
 }
 
-# --- the portable archive: one folder with the programs and the readme ----------------------------
+# --- the portable archive: one folder with the programs, the library and the readme ---------------
 mkdir "$scratch/portable"
 (cd "$scratch/portable" && cmake -E tar xf "$zip")
 # OpenCC's dictionaries as the build folder has them beside its programs.
 opencc_files=$(cd "$(dirname "$4")/opencc" && find . -type f | sed 's|^\./|opencc/|' | sort | tr '\n' ' ' | sed 's/ $//')
 [ -n "$opencc_files" ] || fail "no OpenCC dictionaries beside $4"
-expected_portable=$(for f in plainleaf-cli.exe plainleaf.exe readme.txt $opencc_files; do echo "Plainleaf-$version/$f"; done |
-  sort | tr '\n' ' ' | sed 's/ $//')
+expected_portable=$(for f in include/plainleaf/plainleaf.h lib/libplainleaf.dll.a plainleaf-cli.exe plainleaf.dll plainleaf.exe \
+  readme.txt $opencc_files; do echo "Plainleaf-$version/$f"; done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 expect_eq "portable archive" "$(cd "$scratch/portable" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$expected_portable"
 portable=$scratch/portable/Plainleaf-$version
