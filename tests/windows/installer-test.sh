@@ -124,7 +124,7 @@ mkdir "$scratch/portable"
 opencc_files=$(cd "$(dirname "$4")/opencc" && find . -type f | sed 's|^\./|opencc/|' | sort | tr '\n' ' ' | sed 's/ $//')
 [ -n "$opencc_files" ] || fail "no OpenCC dictionaries beside $4"
 expected_portable=$(for f in include/plainleaf/plainleaf.h lib/libplainleaf.dll.a plainleaf-cli.exe plainleaf.dll plainleaf.exe \
-  readme.txt $opencc_files; do echo "Plainleaf-$version/$f"; done | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  readme.txt $opencc_files; do echo "Plainleaf-$version/$f"; done | sort | tr '\n' ' ' | sed 's/ $//')
 expect_eq "portable archive" "$(cd "$scratch/portable" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$expected_portable"
 portable=$scratch/portable/Plainleaf-$version
