@@ -53,6 +53,8 @@ for mode in speed accuracy s2t tw2sp big5; do
   if [ "$linux_code" -ne "$windows_code" ]; then
     failed=$((failed + 1))
     echo "DIFFERS: ${runs[$mode]} exits $linux_code on Linux, $windows_code on Windows"
+    # What each side said, for the next reader of this log: the work folder goes at the end.
+    tail -n 5 "$work/linux-$mode.log" "$work/windows-$mode.log" || true
   fi
   mkdir -p "$work/linux-$mode" "$work/windows-$mode"
   for book in "$work"/books/*.epub; do
