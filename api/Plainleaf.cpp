@@ -4,6 +4,7 @@
 #include "plainleaf/plainleaf.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "assembly/ConvertBookToFile.h"
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/TextEncoder.h"
+#include "chinese/ChineseConversion.h"
 #include "frontend/DialogRules.h"
 #include "frontend/DialogTexts.h"
 #include "frontend/OutcomeText.h"
@@ -52,6 +54,10 @@ template <typename T>
 bool KnownSize(const T* value) {
     return value && value->size >= sizeof(T);
 }
+
+// The options as the first header had them, before "chinese" was added at their end: a caller of
+// that header passes this size, and the fields after it keep their defaults.
+constexpr std::size_t kFirstOptionsSize = offsetof(plainleaf_options, chinese);
 
 // The language of the messages: the command line's, by the same rule, read at each call, so that a
 // program's messages follow its user's locale as plainleaf-cli's do. (The words for a misuse of
@@ -131,6 +137,9 @@ std::optional<OutputForm> FormOf(const plainleaf_options& o) {
         case PLAINLEAF_ENCODING_UTF8: form.encoding = TextEncoding::Utf8; break;
         case PLAINLEAF_ENCODING_UTF8_BOM: form.encoding = TextEncoding::Utf8WithMark; break;
         case PLAINLEAF_ENCODING_UTF16BE: form.encoding = TextEncoding::Utf16Be; break;
+        case PLAINLEAF_ENCODING_GB18030: form.encoding = TextEncoding::Gb18030; break;
+        case PLAINLEAF_ENCODING_GBK: form.encoding = TextEncoding::Gbk; break;
+        case PLAINLEAF_ENCODING_BIG5: form.encoding = TextEncoding::Big5; break;
         default: return std::nullopt;
     }
     switch (ValueOf(o.newline)) {
@@ -144,11 +153,18 @@ std::optional<OutputForm> FormOf(const plainleaf_options& o) {
 // The caller's options (NULL: the defaults) as the core's, or why they cannot be.
 std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOptions& options, std::u16string_view source,
                                    bool& mayReplaceArchive) {
-    plainleaf_options defaults;
-    plainleaf_options_init(&defaults);
-    if (given && !KnownSize(given))
-        return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
-    const plainleaf_options& o = given ? *given : defaults;
+    // The fields a caller's options hold, over the defaults of those it does not (a caller built
+    // before the options grew passes the smaller size).
+    plainleaf_options o;
+    plainleaf_options_init(&o);
+    if (given) {
+        if (given->size < kFirstOptionsSize)
+            return Refusal{PLAINLEAF_ERROR_ARGUMENT,
+                           "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
+        // Whole fields only: a size between the two layouts is the first one's.
+        std::memcpy(&o, given, given->size >= sizeof(o) ? sizeof(o) : kFirstOptionsSize);
+        o.size = sizeof(o);
+    }
     const std::optional<ConversionModeValue> mode = ModeOf(o, source);
     if (!mode) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
     const std::optional<OutputForm> form = FormOf(o);
@@ -161,6 +177,16 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     options.withChapterTitles = o.chapter_titles != 0;
     if (o.cancel) options.stop = StopCheck(o.cancel, o.cancel_user_data);
     mayReplaceArchive = o.overwrite_archive != 0;
+    if (o.chinese && *o.chinese) {
+        // A converter of the conversion's own: OpenCC's are not shared between conversions.
+        const std::u16string config = IsStrictUtf8(o.chinese) ? Utf8ToUtf16(o.chinese) : u"";
+        ChineseOpening opened = OpenChineseConverter(config);
+        if (!opened.converter)
+            return Refusal{
+                opened.problem == ChineseProblem::UnknownConfig ? PLAINLEAF_ERROR_ARGUMENT : PLAINLEAF_ERROR_DICTIONARY,
+                ChineseProblemText(opened, MessageLanguage())};
+        options.chinese = std::move(opened.converter);
+    }
     return std::nullopt;
 }
 
@@ -182,6 +208,8 @@ plainleaf_status StatusOf(const BookResult& book) {
         case BookOutcome::TargetError:
             return book.fileCause == FileErrorCause::Interrupted ? PLAINLEAF_ERROR_CANCELLED : PLAINLEAF_ERROR_OUTPUT;
         case BookOutcome::Stopped: return PLAINLEAF_ERROR_CANCELLED;
+        // Only with strict encoding, which this interface does not ask for.
+        case BookOutcome::NotEncodable: return PLAINLEAF_ERROR_OUTPUT;
         case BookOutcome::NotOpened: break;
     }
     switch (book.problem) {
@@ -195,11 +223,14 @@ plainleaf_status StatusOf(const BookResult& book) {
 }
 
 // The result of a conversion: its status, figures and words; lost chapters are told one a line.
-plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u16string_view target) {
+plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u16string_view target,
+                        TextEncoding encoding = TextEncoding::Utf16Le) {
     const plainleaf_status status = StatusOf(book);
     if (!result) return status;
     const UiLanguage language = MessageLanguage();
-    std::string message = BookOutcomeText(book, target, language);
+    std::string message = BookOutcomeText(book, target, encoding, language);
+    if (book.outcome == BookOutcome::Converted && book.replaced)
+        message = ReplacedCharactersText(book, encoding, language);
     for (const LostChapter& chapter : book.lostChapters) {
         if (!message.empty()) message += '\n';
         message += LostChapterText(chapter, language);
@@ -302,6 +333,7 @@ const char* plainleaf_status_name(plainleaf_status status) {
         case PLAINLEAF_ERROR_TARGET_IS_BOOK: return "target is the book";
         case PLAINLEAF_ERROR_CANCELLED: return "cancelled";
         case PLAINLEAF_ERROR_NO_MEMORY: return "no memory";
+        case PLAINLEAF_ERROR_DICTIONARY: return "dictionary";
     }
     return "unknown status";
 }
@@ -345,7 +377,8 @@ plainleaf_status plainleaf_convert_file(const char* book_path, const char* targe
                 refusal == PathRefusal::TargetIsSource ? PLAINLEAF_ERROR_TARGET_IS_BOOK : PLAINLEAF_ERROR_OUTPUT;
             return Fail(result, {status, PathRefusalText(refusal, target_path, *target, MessageLanguage())});
         }
-        return Report(result, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target);
+        return Report(result, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
+                      convert.form.encoding);
     });
 }
 
@@ -365,7 +398,7 @@ plainleaf_status plainleaf_convert_buffer(const char* book_path, const plainleaf
         BufferStream buffer;
         BookResult book = ConvertBookToStream(*source, buffer, convert);
         if (buffer.OutOfMemory()) throw std::bad_alloc();
-        plainleaf_status status = Report(result, book, u"");
+        plainleaf_status status = Report(result, book, u"", convert.form.encoding);
         if (status != PLAINLEAF_OK) return status;
         const std::size_t bytes = buffer.Length();
         char* block = buffer.Release();

@@ -22,8 +22,13 @@ constexpr std::string_view kChineseUsage =
     "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
     "  --update               文本已存在且比书新时跳过这本书\n"
     "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
-    "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
+    "  --encoding ENC         utf-16le、utf-8、utf-8-bom、utf-16be、gb18030、gbk 或 big5\n"
+    "                         （gbk 和 big5 无法表示的字符写成 ?，并报告个数）\n"
+    "  --strict-encoding      有字符无法用所选编码表示时这本书算失败，不写出文本\n"
     "  --newline NL           crlf 或 lf\n"
+    "  --chinese CONF         简繁转换（OpenCC）：s2t、t2s、s2tw、tw2s、s2twp、tw2sp、\n"
+    "                         s2hk、hk2s、t2tw 或 t2hk；转换章节、章节标题和书籍信息\n"
+    "  --split chapters|toc   每章一个文本（toc：目录的每个顶层条目一个），写进以书命名的新文件夹\n"
     "  --book-info            导出书籍信息（默认）\n"
     "  --no-book-info         不导出书籍信息\n"
     "  --chapter-titles       导出章节标题\n"
@@ -65,8 +70,16 @@ constexpr std::string_view kEnglishUsage =
     "  --update               skip a book whose text exists and is newer than the book\n"
     "  --force                allow an existing EPUB (ZIP archive) to be written over; the book\n"
     "                         itself never is\n"
-    "  --encoding ENC         utf-16le, utf-8, utf-8-bom or utf-16be\n"
+    "  --encoding ENC         utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5\n"
+    "                         (what gbk and big5 cannot hold is written as ?, and counted)\n"
+    "  --strict-encoding      a book with a character the encoding cannot hold fails, and no text\n"
+    "                         is written\n"
     "  --newline NL           crlf or lf\n"
+    "  --chinese CONF         Simplified-Traditional conversion (OpenCC): s2t, t2s, s2tw, tw2s,\n"
+    "                         s2twp, tw2sp, s2hk, hk2s, t2tw or t2hk; of the chapters, the chapter\n"
+    "                         titles and the book information\n"
+    "  --split chapters|toc   a text per chapter (toc: per top-level entry of the table of\n"
+    "                         contents), in a new folder named after the book\n"
     "  --book-info            the book information at the head (default)\n"
     "  --no-book-info         no book information\n"
     "  --chapter-titles       the chapter titles at the head\n"
@@ -102,8 +115,8 @@ constexpr CliTextEntry kCatalogue[] = {
     {T::ThreadsRange,
      {"--threads 需要每本书的线程数，从 1 到 %1", "--threads needs a number of threads per book from 1 to %1"}},
     {T::EncodingNames,
-     {"--encoding 需要 utf-16le、utf-8、utf-8-bom 或 utf-16be",
-      "--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be"}},
+     {"--encoding 需要 utf-16le、utf-8、utf-8-bom、utf-16be、gb18030、gbk 或 big5",
+      "--encoding needs utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5"}},
     {T::NewlineNames, {"--newline 需要 crlf 或 lf", "--newline needs crlf or lf"}},
     {T::UnknownOption, {"未知的选项 %1", "unknown option %1"}},
     {T::NoBook, {"没有给出书", "no book given"}},

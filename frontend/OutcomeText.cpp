@@ -82,8 +82,48 @@ std::string NotUtf8PathText(std::string_view path, UiLanguage language) {
     return Say(CliText::NotUtf8Path, language, {path});
 }
 
-std::string BookOutcomeText(const BookResult& result, std::u16string_view target, UiLanguage language) {
+namespace {
+
+// The encoding's name as readers know it.
+std::string EncodingLabel(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gb18030: return "GB18030";
+        case TextEncoding::Gbk: return "GBK";
+        case TextEncoding::Big5: return "Big5";
+        case TextEncoding::Utf16Le: return "UTF-16LE";
+        case TextEncoding::Utf16Be: return "UTF-16BE";
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8WithMark: break;
+    }
+    return "UTF-8";
+}
+
+}  // namespace
+
+std::string ReplacedCharactersText(const BookResult& result, TextEncoding encoding, UiLanguage language) {
+    return Say(CliText::ReplacedCharacters, language, {std::to_string(result.replaced), EncodingLabel(encoding)});
+}
+
+std::string SplitTargetExistsText(std::string_view targetAsGiven, std::u16string_view target, UiLanguage language) {
+    return Joined(FileErrorMessage(FileErrorCause::AccessDenied, target, language),
+                  Say(CliText::SplitTargetExists, language, {targetAsGiven}));
+}
+
+std::string ChineseProblemText(const ChineseOpening& opened, UiLanguage language) {
+    const std::string detail = Utf16ToUtf8(opened.detail);
+    switch (opened.problem) {
+        case ChineseProblem::MissingDictionary: return Say(CliText::MissingDictionary, language, {detail});
+        case ChineseProblem::BadDictionary: return Say(CliText::BadDictionary, language, {detail});
+        case ChineseProblem::UnknownConfig: return Say(CliText::UnknownChineseConfig, language, {detail});
+        case ChineseProblem::None: break;
+    }
+    return Say(CliText::ChineseFailed, language);
+}
+
+std::string BookOutcomeText(const BookResult& result, std::u16string_view target, TextEncoding encoding,
+                            UiLanguage language) {
     switch (result.outcome) {
+        case BookOutcome::NotEncodable: return Say(CliText::NotEncodable, language, {EncodingLabel(encoding)});
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             return Joined(TextOf(DialogText::EmptyResult, language), ProblemText(result, language));

@@ -95,11 +95,15 @@ Function un.onInit
   !insertmacro PLAINLEAF_CHOOSE_LANGUAGE
 FunctionEnd
 
+; OpenCC's dictionaries (Simplified <-> Traditional), made by cmake/WindowsPackages.cmake.
+!include "${PLAINLEAF_OPENCC_NSH}"
+
 Section "Plainleaf" SectionMain
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "/oname=plainleaf-cli.exe" "${PLAINLEAF_CLI}"
   File "/oname=plainleaf.exe" "${PLAINLEAF_DIALOG}"
+  !insertmacro PLAINLEAF_OPENCC_INSTALL
   ; The entry's name is the program's in every language; its description speaks the user's.
   CreateShortcut "${SHORTCUT}" "$INSTDIR\plainleaf.exe" "" "$INSTDIR\plainleaf.exe" 0 SW_SHOWNORMAL "" \
     "$(PLAINLEAF_SHORTCUT_TEXT)"
@@ -150,6 +154,7 @@ Section "Uninstall"
   Delete "$INSTDIR\plainleaf.exe"
   Delete "$INSTDIR\plainleaf-cli.exe"
   Delete "$INSTDIR\uninstall.exe"
+  !insertmacro PLAINLEAF_OPENCC_UNINSTALL
   RMDir "$INSTDIR"
   ; The programs' scratch folder, which a conversion leaves empty; only if it is empty, so that a
   ; conversion running now (a portable copy, say) keeps its work.
