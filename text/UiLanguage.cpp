@@ -21,6 +21,15 @@ UiLanguage LanguageOfLocaleName(std::string_view locale) {
 
 UiLanguage LanguageOfLocaleVariables(const char* language, const char* lcAll, const char* lcMessages,
                                      const char* lang) {
+    const char* locale = "C";
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (IsSet(value)) {
+            locale = value;
+            break;
+        }
+    // gettext leaves LANGUAGE aside in the C locale, whose output POSIX defines.
+    const std::string_view name(locale);
+    if (name == "C" || name == "POSIX") return UiLanguage::English;
     if (IsSet(language)) {
         std::string_view list(language);
         while (!list.empty()) {
@@ -31,9 +40,7 @@ UiLanguage LanguageOfLocaleVariables(const char* language, const char* lcAll, co
             list.remove_prefix(std::min(colon + 1, list.size()));
         }
     }
-    for (const char* value : {lcAll, lcMessages, lang})
-        if (IsSet(value)) return LanguageOfLocaleName(value);
-    return UiLanguage::English;
+    return LanguageOfLocaleName(name);
 }
 
 UiLanguage LanguageOfWindowsLangId(std::uint16_t langId) {

@@ -17,10 +17,11 @@ enum class UiLanguage { Chinese, English };
 // Whether that locale is installed does not matter.
 UiLanguage LanguageOfLocaleName(std::string_view locale);
 
-// The rule of the GNU programs, from the values of LANGUAGE, LC_ALL, LC_MESSAGES and LANG
-// (nullptr or empty: not set). LANGUAGE is a list of names separated by ':', of which the first
-// that names Chinese or English decides; failing that, the first of the other three that is set
-// decides. Nothing set is the C locale: English.
+// The rule of gettext, from the values of LANGUAGE, LC_ALL, LC_MESSAGES and LANG (nullptr or
+// empty: not set). The locale is the first of the last three that is set; nothing set is the C
+// locale. In the C locale ("C" or "POSIX") the language is English and LANGUAGE is not looked at.
+// Otherwise LANGUAGE, a list of names separated by ':', decides by the first of them that names
+// Chinese or English; failing that, the locale's own name decides.
 UiLanguage LanguageOfLocaleVariables(const char* language, const char* lcAll, const char* lcMessages, const char* lang);
 
 // The language of a Windows language id (LANGID): Chinese when its primary language is Chinese

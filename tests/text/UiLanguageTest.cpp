@@ -34,9 +34,13 @@ TEST(UiLanguage, LocaleVariablesInTheOrderOfTheGnuPrograms) {
         {nullptr, "C.UTF-8", "zh_CN", "zh_CN", en},       // LC_ALL comes first
         {nullptr, "", "zh_CN", "en_US", zh},              // then LC_MESSAGES
         {nullptr, nullptr, "", "zh_CN", zh},              // then LANG
-        {"zh_CN", "C", "C", "C", zh},                     // LANGUAGE before them all
+        {"zh_CN", "en_US", "C", "C", zh},                 // LANGUAGE before them all
+        {"zh_CN", "C", "zh_CN", "zh_CN", en},             // but not in the C locale, as gettext has it
+        {"zh_CN", nullptr, nullptr, "POSIX", en},
+        {"zh_CN", nullptr, nullptr, nullptr, en},  // nothing set is the C locale too
+        {"zh", "C.UTF-8", nullptr, nullptr, zh},   // which C.UTF-8 is not
         {"en", "zh_CN.UTF-8", nullptr, nullptr, en},
-        {"fr:de:zh_TW:en", "C", nullptr, nullptr, zh},  // the first of the list that we have
+        {"fr:de:zh_TW:en", "de_DE", nullptr, nullptr, zh},  // the first of the list that we have
         {"fr:en_GB:zh", "zh_CN", nullptr, nullptr, en},
         {"fr:de", "zh_CN.UTF-8", nullptr, nullptr, zh},  // none we have: the locale decides
         {"::", nullptr, nullptr, "zh_CN", zh},
