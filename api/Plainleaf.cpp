@@ -55,9 +55,19 @@ bool KnownSize(const T* value) {
     return value && value->size >= sizeof(T);
 }
 
-// The options as the first header had them, before "chinese" was added at their end: a caller of
-// that header passes this size, and the fields after it keep their defaults.
-constexpr std::size_t kFirstOptionsSize = offsetof(plainleaf_options, chinese);
+// The sizes of the options as earlier headers had them, before "chinese" and then
+// "strict_encoding" were added at their end: a caller of such a header passes one of these, and
+// the fields after it keep their defaults.
+constexpr std::size_t kOptionsSizes[] = {offsetof(plainleaf_options, chinese),
+                                         offsetof(plainleaf_options, strict_encoding), sizeof(plainleaf_options)};
+
+// The result as the first header had it, before "replaced": a caller of that header gets the
+// fields it has.
+constexpr std::size_t kFirstResultSize = offsetof(plainleaf_result, replaced);
+
+bool HasReplaced(const plainleaf_result* result) {
+    return result->size >= offsetof(plainleaf_result, replaced) + sizeof(result->replaced);
+}
 
 // The language of the messages: the command line's, by the same rule, read at each call, so that a
 // program's messages follow its user's locale as plainleaf-cli's do. (The words for a misuse of
@@ -86,13 +96,13 @@ plainleaf_status Fail(plainleaf_result* result, const Refusal& refusal) {
     return refusal.status;
 }
 
-// A result the call may write: NULL, or one whose size covers this header's fields (then it is
-// cleared). A result too small is left untouched.
+// A result the call may write: NULL, or one whose size covers the first header's fields (then the
+// fields it has are cleared). A result too small is left untouched.
 bool StartResult(plainleaf_result* result) {
     if (!result) return true;
-    if (result->size < sizeof(plainleaf_result)) return false;
+    if (result->size < kFirstResultSize) return false;
     const std::size_t size = result->size;
-    std::memset(result, 0, sizeof(plainleaf_result));
+    std::memset(result, 0, HasReplaced(result) ? sizeof(plainleaf_result) : kFirstResultSize);
     result->size = size;
     return true;
 }
@@ -158,11 +168,14 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     plainleaf_options o;
     plainleaf_options_init(&o);
     if (given) {
-        if (given->size < kFirstOptionsSize)
+        if (given->size < kOptionsSizes[0])
             return Refusal{PLAINLEAF_ERROR_ARGUMENT,
                            "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
-        // Whole fields only: a size between the two layouts is the first one's.
-        std::memcpy(&o, given, given->size >= sizeof(o) ? sizeof(o) : kFirstOptionsSize);
+        // Whole fields only: a size between two layouts is the smaller one's.
+        std::size_t known = kOptionsSizes[0];
+        for (std::size_t layout : kOptionsSizes)
+            if (given->size >= layout) known = layout;
+        std::memcpy(&o, given, known);
         o.size = sizeof(o);
     }
     const std::optional<ConversionModeValue> mode = ModeOf(o, source);
@@ -176,6 +189,7 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     options.withBookInfo = o.book_info != 0;
     options.withChapterTitles = o.chapter_titles != 0;
     if (o.cancel) options.stop = StopCheck(o.cancel, o.cancel_user_data);
+    options.strictEncoding = o.strict_encoding != 0;
     mayReplaceArchive = o.overwrite_archive != 0;
     if (o.chinese && *o.chinese) {
         // A converter of the conversion's own: OpenCC's are not shared between conversions.
@@ -208,8 +222,7 @@ plainleaf_status StatusOf(const BookResult& book) {
         case BookOutcome::TargetError:
             return book.fileCause == FileErrorCause::Interrupted ? PLAINLEAF_ERROR_CANCELLED : PLAINLEAF_ERROR_OUTPUT;
         case BookOutcome::Stopped: return PLAINLEAF_ERROR_CANCELLED;
-        // Only with strict encoding, which this interface does not ask for.
-        case BookOutcome::NotEncodable: return PLAINLEAF_ERROR_OUTPUT;
+        case BookOutcome::NotEncodable: return PLAINLEAF_ERROR_NOT_ENCODABLE;
         case BookOutcome::NotOpened: break;
     }
     switch (book.problem) {
@@ -240,6 +253,7 @@ plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u
     result->lost_chapters = static_cast<std::uint32_t>(book.lostChapters.size());
     result->characters = book.characters;
     result->bytes_written = book.bytesWritten;
+    if (HasReplaced(result)) result->replaced = book.replaced;
     return status;
 }
 
@@ -334,6 +348,7 @@ const char* plainleaf_status_name(plainleaf_status status) {
         case PLAINLEAF_ERROR_CANCELLED: return "cancelled";
         case PLAINLEAF_ERROR_NO_MEMORY: return "no memory";
         case PLAINLEAF_ERROR_DICTIONARY: return "dictionary";
+        case PLAINLEAF_ERROR_NOT_ENCODABLE: return "not encodable";
     }
     return "unknown status";
 }

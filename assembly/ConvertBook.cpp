@@ -31,14 +31,24 @@
 
 namespace {
 
-// The labels are the program's own words; only the book's values are the book's Chinese.
-void AppendBookInformation(const EpubBook& book, const ChineseConverter* chinese, std::u16string& text) {
+// The labels are the program's own words; only the book's values are the book's Chinese. Big5
+// cannot hold the Simplified 书, so a Big5 text gets the labels in Traditional characters rather
+// than a '?' and a replacement warning in every book.
+struct BookInfoLabels {
+    const char16_t *title, *creator, *publisher, *description;
+};
+constexpr BookInfoLabels kSimplifiedLabels{u"书名：", u"作者：", u"出版社：", u"描述："};
+constexpr BookInfoLabels kTraditionalLabels{u"書名：", u"作者：", u"出版社：", u"描述："};
+
+void AppendBookInformation(const EpubBook& book, const ConvertOptions& options, std::u16string& text) {
+    const BookInfoLabels& labels = options.form.encoding == TextEncoding::Big5 ? kTraditionalLabels : kSimplifiedLabels;
     const std::pair<const char16_t*, const std::u16string*> lines[] = {
-        {u"书名：", &book.title},
-        {u"作者：", &book.creator},
-        {u"出版社：", &book.publisher},
-        {u"描述：", &book.description},
+        {labels.title, &book.title},
+        {labels.creator, &book.creator},
+        {labels.publisher, &book.publisher},
+        {labels.description, &book.description},
     };
+    const ChineseConverter* chinese = options.chinese.get();
     for (const auto& [label, value] : lines) {
         if (value->empty()) continue;
         text += label;
@@ -342,7 +352,7 @@ BookResult ConvertInMemory(EpubBook& book, const ConvertOptions& options, std::s
 
 std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
     std::u16string head;
-    if (options.withBookInfo) AppendBookInformation(book, options.chinese.get(), head);
+    if (options.withBookInfo) AppendBookInformation(book, options, head);
     if (options.withChapterTitles) {
         // The block holds nothing but the navigation's own texts, line by line.
         std::u16string titles;

@@ -1,11 +1,12 @@
 // _plainleaf: the compiled half of the plainleaf package, a thin layer over the C API.
 //
-// Every call gives back the C API's outcome as (status, message, lost chapters, value); the
-// package's Python half turns a status into the exception a Python user expects. The conversion
-// itself runs with the GIL released. On the main thread it runs on a helper thread while the main
-// thread goes on running Python's signal handlers, so that Ctrl-C reaches a long conversion: the
-// KeyboardInterrupt sets the conversion's cancel flag, the conversion stops within a chapter and
-// writes nothing, and the exception is raised once it has stopped.
+// Every call gives back the C API's outcome as (status, message, lost chapters, replaced characters,
+// value); the package's Python half turns a status into the exception a Python user expects, and
+// the counts into warnings. The conversion itself runs with the GIL released. On the main thread
+// it runs on a helper thread while the main thread goes on running Python's signal handlers, so
+// that Ctrl-C reaches a long conversion: the KeyboardInterrupt sets the conversion's cancel flag,
+// the conversion stops within a chapter and writes nothing, and the exception is raised once it
+// has stopped.
 #include <plainleaf/plainleaf.h>
 
 #include <pybind11/pybind11.h>
@@ -68,8 +69,10 @@ plainleaf_status RunReleased(bool interruptible, std::atomic<bool>& cancel, Call
     return status;
 }
 
+// chinese: an OpenCC configuration, "" for none; it must outlive the call that takes the options.
 plainleaf_options Options(plainleaf_mode mode, bool bookInfo, bool chapterTitles, plainleaf_encoding encoding,
-                          plainleaf_newline newline, unsigned threads, std::atomic<bool>& cancel) {
+                          plainleaf_newline newline, unsigned threads, const std::string& chinese,
+                          std::atomic<bool>& cancel) {
     plainleaf_options options;
     plainleaf_options_init(&options);
     options.mode = mode;
@@ -80,6 +83,7 @@ plainleaf_options Options(plainleaf_mode mode, bool bookInfo, bool chapterTitles
     options.threads = threads;
     options.cancel = CancelRequested;
     options.cancel_user_data = &cancel;
+    options.chinese = chinese.c_str();
     return options;
 }
 
@@ -92,7 +96,8 @@ py::str Utf8(const char* text, size_t length) {
 py::str Utf8(const char* text) { return Utf8(text, std::char_traits<char>::length(text)); }
 
 py::tuple Outcome(plainleaf_status status, const plainleaf_result& result, py::object value = py::none()) {
-    return py::make_tuple(static_cast<int>(status), Utf8(result.message), result.lost_chapters, std::move(value));
+    return py::make_tuple(static_cast<int>(status), Utf8(result.message), result.lost_chapters, result.replaced,
+                          std::move(value));
 }
 
 struct BufferDeleter {
@@ -100,10 +105,10 @@ struct BufferDeleter {
 };
 
 py::tuple Convert(const std::string& path, plainleaf_mode mode, bool bookInfo, bool chapterTitles,
-                  plainleaf_newline newline, unsigned threads, bool interruptible) {
+                  plainleaf_newline newline, unsigned threads, const std::string& chinese, bool interruptible) {
     std::atomic<bool> cancel{false};
     plainleaf_options options =
-        Options(mode, bookInfo, chapterTitles, PLAINLEAF_ENCODING_UTF8, newline, threads, cancel);
+        Options(mode, bookInfo, chapterTitles, PLAINLEAF_ENCODING_UTF8, newline, threads, chinese, cancel);
     plainleaf_result result;
     plainleaf_result_init(&result);
     char* text = nullptr;
@@ -118,9 +123,10 @@ py::tuple Convert(const std::string& path, plainleaf_mode mode, bool bookInfo, b
 
 py::tuple ConvertFile(const std::string& path, const std::string& target, plainleaf_mode mode, bool bookInfo,
                       bool chapterTitles, plainleaf_encoding encoding, plainleaf_newline newline, unsigned threads,
-                      bool interruptible) {
+                      const std::string& chinese, bool strictEncoding, bool interruptible) {
     std::atomic<bool> cancel{false};
-    plainleaf_options options = Options(mode, bookInfo, chapterTitles, encoding, newline, threads, cancel);
+    plainleaf_options options = Options(mode, bookInfo, chapterTitles, encoding, newline, threads, chinese, cancel);
+    options.strict_encoding = strictEncoding ? 1 : 0;
     plainleaf_result result;
     plainleaf_result_init(&result);
     plainleaf_status status = RunReleased(
@@ -160,11 +166,12 @@ public:
     ~ChapterWalk() { plainleaf_chapters_close(handle_); }
 
     py::tuple Open(const std::string& path, plainleaf_mode mode, plainleaf_newline newline, unsigned threads,
-                   bool interruptible) {
+                   const std::string& chinese, bool interruptible) {
         std::unique_lock lock = Lock();
         if (handle_ != nullptr || opened_) throw py::value_error("the walk is already open");
         opened_ = true;
-        options_ = Options(mode, false, false, PLAINLEAF_ENCODING_UTF8, newline, threads, cancel_);
+        chinese_ = chinese;
+        options_ = Options(mode, false, false, PLAINLEAF_ENCODING_UTF8, newline, threads, chinese_, cancel_);
         plainleaf_result result;
         plainleaf_result_init(&result);
         plainleaf_chapters* handle = nullptr;
@@ -229,6 +236,7 @@ private:
 
     std::mutex mutex_;
     std::atomic<bool> cancel_{false};
+    std::string chinese_;  // what options_.chinese points at
     plainleaf_options options_{};
     plainleaf_chapters* handle_ = nullptr;
     bool opened_ = false;
@@ -247,7 +255,10 @@ PYBIND11_MODULE(_plainleaf, module) {
         .value("UTF16LE", PLAINLEAF_ENCODING_UTF16LE)
         .value("UTF8", PLAINLEAF_ENCODING_UTF8)
         .value("UTF8_BOM", PLAINLEAF_ENCODING_UTF8_BOM)
-        .value("UTF16BE", PLAINLEAF_ENCODING_UTF16BE);
+        .value("UTF16BE", PLAINLEAF_ENCODING_UTF16BE)
+        .value("GB18030", PLAINLEAF_ENCODING_GB18030)
+        .value("GBK", PLAINLEAF_ENCODING_GBK)
+        .value("BIG5", PLAINLEAF_ENCODING_BIG5);
     py::enum_<plainleaf_newline>(module, "Newline")
         .value("CRLF", PLAINLEAF_NEWLINE_CRLF)
         .value("LF", PLAINLEAF_NEWLINE_LF);
@@ -266,6 +277,8 @@ PYBIND11_MODULE(_plainleaf, module) {
         {"ERROR_TARGET_IS_BOOK", PLAINLEAF_ERROR_TARGET_IS_BOOK},
         {"ERROR_CANCELLED", PLAINLEAF_ERROR_CANCELLED},
         {"ERROR_NO_MEMORY", PLAINLEAF_ERROR_NO_MEMORY},
+        {"ERROR_DICTIONARY", PLAINLEAF_ERROR_DICTIONARY},
+        {"ERROR_NOT_ENCODABLE", PLAINLEAF_ERROR_NOT_ENCODABLE},
     };
     for (const auto& [name, value] : statuses) module.attr(name) = static_cast<int>(value);
 

@@ -64,14 +64,17 @@ typedef enum plainleaf_status {
     PLAINLEAF_ERROR_TARGET_IS_BOOK = -9, /* the target is the book itself, by whatever name */
     PLAINLEAF_ERROR_CANCELLED = -10,     /* the cancel callback asked to stop; nothing was written */
     PLAINLEAF_ERROR_NO_MEMORY = -11,
-    PLAINLEAF_ERROR_DICTIONARY = -12     /* a dictionary of options.chinese is missing or unreadable (named in the message) */
+    PLAINLEAF_ERROR_DICTIONARY = -12,    /* a dictionary of options.chinese is missing or unreadable (named in the message) */
+    PLAINLEAF_ERROR_NOT_ENCODABLE = -13  /* options.strict_encoding, and a character the encoding cannot hold: nothing written */
 } plainleaf_status;
 
 /* A short English name of a status ("ok", "not found", ...); never NULL. */
 PLAINLEAF_API const char* plainleaf_status_name(plainleaf_status status);
 
 /* What a call did. Set size to sizeof(plainleaf_result) before the call (plainleaf_result_init);
- * a result whose size is too small for the fields below gives PLAINLEAF_ERROR_ARGUMENT. */
+ * a result whose size is too small for the fields up to bytes_written gives
+ * PLAINLEAF_ERROR_ARGUMENT. A result of an older header, whose size ends before replaced, gets
+ * the fields it has. */
 typedef struct plainleaf_result {
     size_t size;
     plainleaf_status status;
@@ -82,6 +85,7 @@ typedef struct plainleaf_result {
     uint32_t lost_chapters;   /* spine chapters left out: their file is missing or damaged */
     uint64_t characters;      /* characters of the text (Unicode code points, line ends counted as written) */
     uint64_t bytes_written;   /* bytes of the target or buffer, mark included */
+    uint64_t replaced;        /* characters the encoding (GBK, Big5) cannot hold, written as '?' */
 } plainleaf_result;
 
 PLAINLEAF_API void plainleaf_result_init(plainleaf_result* result);
@@ -101,7 +105,7 @@ typedef enum plainleaf_encoding {
     PLAINLEAF_ENCODING_UTF16BE = 3,
     /* The legacy Chinese encodings, without mark, by the library's own tables (the same bytes on
      * every system). GB18030 holds every character; a character that GBK or Big5 cannot hold is
-     * written as '?', and the result's message says how many were. */
+     * written as '?' (a failure with strict_encoding), and the result says how many were. */
     PLAINLEAF_ENCODING_GB18030 = 4,
     PLAINLEAF_ENCODING_GBK = 5,
     PLAINLEAF_ENCODING_BIG5 = 6
@@ -131,6 +135,11 @@ typedef struct plainleaf_options {
      * PLAINLEAF_ERROR_ARGUMENT. Options of an older header, whose size ends before this field,
      * get none. */
     const char* chinese;
+    /* nonzero: a character that the encoding cannot hold fails the conversion with
+     * PLAINLEAF_ERROR_NOT_ENCODABLE instead of becoming '?'; nothing is written and an existing
+     * target is as it was (0). Options of an older header, whose size ends before this field,
+     * get 0. */
+    int strict_encoding;
 } plainleaf_options;
 
 /* The defaults, the values in brackets above. NULL options anywhere below mean these. */
@@ -171,7 +180,7 @@ typedef struct plainleaf_chapter {
 } plainleaf_chapter;
 
 /* Unpacks the book and gives a handle that walks its spine. Only options' mode, threads,
- * newline and cancel apply. On failure *chapters is NULL. */
+ * newline, cancel and chinese apply. On failure *chapters is NULL. */
 PLAINLEAF_API plainleaf_status plainleaf_chapters_open(const char* book_path, const plainleaf_options* options,
                                                        plainleaf_chapters** chapters, plainleaf_result* result);
 

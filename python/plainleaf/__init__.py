@@ -2,7 +2,9 @@
 
     import plainleaf
     text = plainleaf.convert("Novel.epub", newline="\\n")
+    text = plainleaf.convert("Novel.epub", chinese="t2s")     # Traditional to Simplified
     plainleaf.convert_file("Novel.epub", "Novel.txt")        # the bytes plainleaf-cli writes
+    plainleaf.convert_file("Novel.epub", "Novel.txt", encoding="big5")  # for an older reader
     for chapter in plainleaf.chapters("Novel.epub"):         # one chapter in memory at a time
         print(chapter.index, chapter.title, len(chapter.text))
     plainleaf.metadata("Novel.epub").title
@@ -15,7 +17,8 @@ iterator ends.
 
 Failures raise FileNotFoundError (no such book), IsADirectoryError (the path is a folder), or a
 plainleaf.Error: BookError for a file that is not a usable book, OutputError (also an OSError)
-for a file that cannot be written. A path is a str, bytes or os.PathLike; one with a NUL
+for a file that cannot be written, EncodingError for a text that the encoding cannot hold under
+strict_encoding, and Error itself for a dictionary of the Chinese conversion that is missing. A path is a str, bytes or os.PathLike; one with a NUL
 character, or that cannot be given as UTF-8, raises ValueError, and one of another type TypeError.
 """
 
@@ -30,7 +33,8 @@ from . import _plainleaf
 
 __all__ = [
     "convert", "convert_file", "chapters", "metadata", "Chapter", "Chapters", "Metadata",
-    "Error", "BookError", "OutputError", "ChaptersLostWarning", "__version__",
+    "Error", "BookError", "OutputError", "EncodingError", "ChaptersLostWarning", "CharactersReplacedWarning",
+    "CHINESE_CONVERSIONS", "__version__",
 ]
 
 __version__ = _plainleaf.version()
@@ -64,9 +68,24 @@ class OutputError(Error, OSError):
         return self.args[0]
 
 
+class EncodingError(Error):
+    """The text has characters that the encoding asked for (GBK, Big5) cannot hold, and
+    strict_encoding was given: nothing was written, an existing target is as it was."""
+
+
 class ChaptersLostWarning(UserWarning):
     """The book converted, but chapters whose file is missing or damaged were left out; the
     message names them."""
+
+
+class CharactersReplacedWarning(UserWarning):
+    """The book converted, but `replaced` characters that the encoding (GBK, Big5) cannot hold
+    were written as "?". Give strict_encoding=True to have that fail instead, or catch the
+    warning (warnings.catch_warnings(record=True)) to read the count."""
+
+    def __init__(self, message, replaced=0):
+        super().__init__(message)
+        self.replaced = replaced
 
 
 class Chapter(_NamedTuple):
@@ -101,10 +120,25 @@ _ENCODINGS = {
     "utf-8": _plainleaf.Encoding.UTF8,
     "utf-8-bom": _plainleaf.Encoding.UTF8_BOM,
     "utf-16be": _plainleaf.Encoding.UTF16BE,
+    "gb18030": _plainleaf.Encoding.GB18030,
+    "gbk": _plainleaf.Encoding.GBK,
+    "big5": _plainleaf.Encoding.BIG5,
 }
+# OpenCC's conversions between Simplified and Traditional Chinese (tw: Taiwan, hk: Hong Kong;
+# a p at the end: Taiwan's own words as well, 鼠标 ⇄ 滑鼠).
+CHINESE_CONVERSIONS = ("s2t", "t2s", "s2tw", "tw2s", "s2twp", "tw2sp", "s2hk", "hk2s", "t2tw", "t2hk")
 _MAX_THREADS = 8
 _BOOK_STATUSES = {_plainleaf.ERROR_NOT_AN_EPUB, _plainleaf.ERROR_NO_PACKAGE, _plainleaf.ERROR_NO_TEXT}
 _OUTPUT_STATUSES = {_plainleaf.ERROR_OUTPUT, _plainleaf.ERROR_TARGET_IS_BOOK, _plainleaf.ERROR_WORK_FOLDER}
+
+
+def _chinese(value):
+    """The configuration the library takes: one of CHINESE_CONVERSIONS, "" for None."""
+    if value is None:
+        return ""
+    if isinstance(value, str) and value in CHINESE_CONVERSIONS:
+        return value
+    raise ValueError(f"chinese must be None or one of {', '.join(CHINESE_CONVERSIONS)}, not {value!r}")
 
 
 def _choice(name, value, table):
@@ -146,11 +180,17 @@ def _interruptible():
 
 
 def _check(outcome, path, target=None):
-    """Raises for a failed call; warns of lost chapters; gives the call's value."""
-    status, message, lost, value = outcome
+    """Raises for a failed call; warns of replaced characters and lost chapters; gives the call's
+    value."""
+    status, message, lost, replaced, value = outcome
     if status >= 0:
+        book = _os.fsdecode(path)
+        if replaced:
+            # The message's first line tells the replacements, the lines after it the lost chapters.
+            told, _, message = message.partition("\n")
+            _warnings.warn(CharactersReplacedWarning(f"{book}: {told}", replaced), stacklevel=3)
         if lost:
-            _warnings.warn(f"{_os.fsdecode(path)}: {message}", ChaptersLostWarning, stacklevel=3)
+            _warnings.warn(f"{book}: {message}", ChaptersLostWarning, stacklevel=3)
         return value
     name = _plainleaf.status_name(status)
     book = _os.fsdecode(path)
@@ -168,10 +208,12 @@ def _check(outcome, path, target=None):
         raise MemoryError(f"{book}: {text}")
     if status == _plainleaf.ERROR_ARGUMENT:
         raise ValueError(f"{book}: {text}")
+    if status == _plainleaf.ERROR_NOT_ENCODABLE:
+        raise EncodingError(f"{book}: {text}", name, book)
     raise Error(f"{book}: {text}", name, book)
 
 
-def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline="\r\n", threads=0):
+def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline="\r\n", threads=0, chinese=None):
     """Converts the EPUB book at path and returns its text: the text plainleaf-cli writes, as a
     str without a byte-order mark.
 
@@ -183,19 +225,24 @@ def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline=
     threads: the threads converting this book's chapters, 1 to 8, or 0: one per processor (at
         most 8). A thread pool converting books side by side has the processors already: give
         each conversion threads=1.
+    chinese: None, or an OpenCC conversion between Simplified and Traditional Chinese, phrase by
+        phrase, for the chapters, their titles and the book information (not its labels): one
+        of "s2t", "t2s", "s2tw", "tw2s", "s2twp", "tw2sp", "s2hk", "hk2s", "t2tw", "t2hk"
+        (plainleaf.CHINESE_CONVERSIONS); another raises ValueError.
 
     Raises FileNotFoundError, IsADirectoryError, BookError (not an EPUB, no package document,
-    no text) or OutputError (the work folder cannot be made). Chapters that the book lacks or
+    no text), OutputError (the work folder cannot be made) or Error (a dictionary of the Chinese
+    conversion is missing or unreadable: the message names it). Chapters that the book lacks or
     whose data is damaged are left out with a ChaptersLostWarning.
     """
     native = _native_path(path)
     options = (_choice("mode", mode, _MODES), bool(book_info), bool(chapter_titles),
-               _choice("newline", newline, _NEWLINES), _threads(threads))
+               _choice("newline", newline, _NEWLINES), _threads(threads), _chinese(chinese))
     return _check(_plainleaf.convert(native, *options, _interruptible()), native)
 
 
 def convert_file(path, target, *, mode="auto", book_info=True, chapter_titles=False, encoding="utf-16le",
-                 newline="\r\n", threads=0):
+                 newline="\r\n", threads=0, chinese=None, strict_encoding=False):
     """Converts the EPUB book at path into the file target: the bytes plainleaf-cli writes.
     Returns the number of bytes written.
 
@@ -203,16 +250,22 @@ def convert_file(path, target, *, mode="auto", book_info=True, chapter_titles=Fa
     written into where it is); a target that cannot be made is reported before the book is
     unpacked, and one that is the book itself, or another EPUB, is never written over.
 
-    encoding: "utf-16le" (behind FF FE: the system's format), "utf-8", "utf-8-bom" or "utf-16be".
-    mode, book_info, chapter_titles, newline, threads: as for convert().
+    encoding: "utf-16le" (behind FF FE: the system's format), "utf-8", "utf-8-bom", "utf-16be",
+        or for older readers, without a mark, "gb18030" (holds every character), "gbk" or "big5"
+        (mainland China; Taiwan and Hong Kong). A character that GBK or Big5 cannot hold is
+        written as "?", told by a CharactersReplacedWarning whose `replaced` is the count.
+    strict_encoding: True makes such a character raise EncodingError instead; nothing is
+        written then and an existing target stays as it was.
+    mode, book_info, chapter_titles, newline, threads, chinese: as for convert().
 
-    Raises what convert() raises, and OutputError when the target cannot be written.
+    Raises what convert() raises, OutputError when the target cannot be written, and
+    EncodingError as told above.
     """
     native = _native_path(path)
     native_target = _native_path(target, "target")
     options = (_choice("mode", mode, _MODES), bool(book_info), bool(chapter_titles),
                _choice("encoding", encoding, _ENCODINGS), _choice("newline", newline, _NEWLINES),
-               _threads(threads))
+               _threads(threads), _chinese(chinese), bool(strict_encoding))
     return _check(_plainleaf.convert_file(native, native_target, *options, _interruptible()), native, native_target)
 
 
@@ -224,9 +277,10 @@ class Chapters:
     it, use it in a with statement, or let it be collected, when the walk is abandoned half-way.
     """
 
-    def __init__(self, path, *, mode="auto", newline="\r\n", threads=0):
+    def __init__(self, path, *, mode="auto", newline="\r\n", threads=0, chinese=None):
         self._path = _native_path(path)
-        options = (_choice("mode", mode, _MODES), _choice("newline", newline, _NEWLINES), _threads(threads))
+        options = (_choice("mode", mode, _MODES), _choice("newline", newline, _NEWLINES), _threads(threads),
+                   _chinese(chinese))
         self._walk = _plainleaf.ChapterWalk()
         _check(self._walk.open(self._path, *options, _interruptible()), self._path)
 
@@ -238,7 +292,7 @@ class Chapters:
         if status == _plainleaf.END:
             raise StopIteration
         if status != _plainleaf.OK:
-            _check((status, "", 0, None), self._path)
+            _check((status, "", 0, 0, None), self._path)
         return Chapter._make(chapter)
 
     def close(self):
@@ -257,7 +311,7 @@ class Chapters:
         return False
 
 
-def chapters(path, *, mode="auto", newline="\r\n", threads=0):
+def chapters(path, *, mode="auto", newline="\r\n", threads=0, chinese=None):
     """Iterates over the chapters of the EPUB book at path: a Chapter(index, href, title, text)
     for each spine entry, in reading order, one converted at a time.
 
@@ -266,15 +320,16 @@ def chapters(path, *, mode="auto", newline="\r\n", threads=0):
     A chapter's title is the label of the first navigation entry (the NCX, else the EPUB 3
     navigation document) that points into its file; "" when none does.
 
-    mode, newline: as for convert(). threads is taken and checked as convert() takes it; a walk
-    converts each chapter on the thread that asks for it. Raises what convert() raises, when it
+    mode, newline, chinese: as for convert() (chinese converts the texts and the titles). threads
+    is taken and checked as convert() takes it; a walk converts each chapter on the thread that
+    asks for it. Raises what convert() raises, when it
     is called (the book is unpacked then) or while iterating.
 
         with plainleaf.chapters("Novel.epub", newline="\\n") as walk:
             for chapter in walk:
                 ...
     """
-    return Chapters(path, mode=mode, newline=newline, threads=threads)
+    return Chapters(path, mode=mode, newline=newline, threads=threads, chinese=chinese)
 
 
 def metadata(path):

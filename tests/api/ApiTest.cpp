@@ -376,8 +376,8 @@ TEST_F(ApiTest, BadArgumentsAreArgumentErrors) {
         EXPECT_EQ(result.status, PLAINLEAF_ERROR_ARGUMENT);
         EXPECT_NE(result.message[0], '\0');
         EXPECT_EQ(nulls[i](nullptr), PLAINLEAF_ERROR_ARGUMENT);
-        // A result too small to hold this header's fields is refused and left as it was.
-        for (size_t size : {size_t{0}, sizeof(plainleaf_result) - 1}) {
+        // A result too small to hold the first header's fields is refused and left as it was.
+        for (size_t size : {size_t{0}, offsetof(plainleaf_result, replaced) - 1}) {
             plainleaf_result small = Result();
             small.size = size;
             std::strcpy(small.message, "untouched");
@@ -454,36 +454,56 @@ TEST_F(ApiTest, LargerStructsAreTakenByTheirKnownPart) {
     EXPECT_EQ(plainleaf_chapters_next(raw, &chapter.chapter), PLAINLEAF_END);
 }
 
-// The options' Chinese conversion and legacy encodings, and the options of the first header
-// (which end before "chinese") taken with none.
+// The options' Chinese conversion, legacy encodings and strict encoding through both entry points
+// that give bytes; a failure leaves the existing target as it was. The Big5 labels are the
+// Traditional ones, which Big5 holds.
 TEST_F(ApiTest, ChineseAndTheLegacyEncodings) {
-    const std::string book = temp / "b.epub";
+    const std::string book = temp / "b.epub", target = temp / "out.txt";
     WriteZip(book, SimpleEpub({{"c1.xhtml", "<p>鼠标 😀</p>"}}, "<dc:title>软件</dc:title>"));
     struct Case {
         const char* chinese;
         plainleaf_encoding encoding;
+        int strict;
+        plainleaf_status status;
         std::string bytes, message;
+        std::uint64_t replaced;
     };
     const Case cases[] = {
-        {"s2twp", PLAINLEAF_ENCODING_UTF8, "书名：軟體\r\n\r\n\r\n滑鼠 😀\r\n\r\n", ""},
-        {"", PLAINLEAF_ENCODING_GB18030,
-         "\xCA\xE9\xC3\xFB\xA3\xBA\xC8\xED\xBC\xFE\r\n\r\n\r\n\xCA\xF3\xB1\xEA \x94\x39\xFC\x36\r\n\r\n", ""},
-        // The label 书名： is the program's own, in Simplified: Big5 has no 书.
-        {"s2t", PLAINLEAF_ENCODING_BIG5, "?\xA6\x57\xA1\x47\xB3\x6E\xA5\xF3\r\n\r\n\r\n\xB9\xAB\xBC\xD0 ?\r\n\r\n",
-         "有 2 个字符无法用 Big5 表示，已写成 ?"},
+        {"s2twp", PLAINLEAF_ENCODING_UTF8, 1, PLAINLEAF_OK, "书名：軟體\r\n\r\n\r\n滑鼠 😀\r\n\r\n", "", 0},
+        {"", PLAINLEAF_ENCODING_GB18030, 1, PLAINLEAF_OK,
+         "\xCA\xE9\xC3\xFB\xA3\xBA\xC8\xED\xBC\xFE\r\n\r\n\r\n\xCA\xF3\xB1\xEA \x94\x39\xFC\x36\r\n\r\n", "", 0},
+        {"s2t", PLAINLEAF_ENCODING_BIG5, 0, PLAINLEAF_OK,
+         "\xAE\xD1\xA6\x57\xA1\x47\xB3\x6E\xA5\xF3\r\n\r\n\r\n\xB9\xAB\xBC\xD0 ?\r\n\r\n",
+         "有 1 个字符无法用 Big5 表示，已写成 ?", 1},
+        {"s2t", PLAINLEAF_ENCODING_BIG5, 1, PLAINLEAF_ERROR_NOT_ENCODABLE, "",
+         "书中有 Big5 无法表示的字符，按 --strict-encoding 没有写出文本", 1},
+        {"", PLAINLEAF_ENCODING_GBK, 1, PLAINLEAF_ERROR_NOT_ENCODABLE, "",
+         "书中有 GBK 无法表示的字符，按 --strict-encoding 没有写出文本", 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chinese) + " " + plainleaf_status_name(c.status));
         plainleaf_options options;
         plainleaf_options_init(&options);
         options.chinese = c.chinese;
         options.encoding = c.encoding;
+        options.strict_encoding = c.strict;
         plainleaf_result result = Result();
         ApiBuffer text;
-        ASSERT_EQ(plainleaf_convert_buffer(book.c_str(), &options, &text.data, &text.length, &result), PLAINLEAF_OK)
+        EXPECT_EQ(plainleaf_convert_buffer(book.c_str(), &options, &text.data, &text.length, &result), c.status)
             << result.message;
-        EXPECT_EQ(text.Bytes(), c.bytes) << c.chinese;
+        EXPECT_EQ(text.Bytes(), c.bytes);
         EXPECT_EQ(std::string(result.message), c.message);
+        EXPECT_EQ(result.replaced, c.replaced);
+
+        WriteBytes(target, "earlier text");
+        result = Result();
+        EXPECT_EQ(plainleaf_convert_file(book.c_str(), target.c_str(), &options, &result), c.status);
+        EXPECT_EQ(ReadBytes(target), c.status == PLAINLEAF_OK ? c.bytes : "earlier text");
+        EXPECT_EQ(result.replaced, c.replaced);
     }
+
+    // Options of the earlier headers, which end before "chinese" or "strict_encoding", are taken
+    // without them; a result of the first header, which ends before "replaced", gets what it has.
     plainleaf_options first;
     plainleaf_options_init(&first);
     first.size = offsetof(plainleaf_options, chinese);
@@ -492,6 +512,24 @@ TEST_F(ApiTest, ChineseAndTheLegacyEncodings) {
     ApiBuffer text;
     ASSERT_EQ(plainleaf_convert_buffer(book.c_str(), &first, &text.data, &text.length, nullptr), PLAINLEAF_OK);
     EXPECT_EQ(text.Bytes(), "书名：软件\r\n\r\n\r\n鼠标 😀\r\n\r\n");
+
+    plainleaf_options second;
+    plainleaf_options_init(&second);
+    second.size = offsetof(plainleaf_options, strict_encoding);
+    second.encoding = PLAINLEAF_ENCODING_GBK;
+    second.strict_encoding = 1;
+    struct {
+        plainleaf_result result;
+        char after[8];
+    } older{};
+    older.result.size = offsetof(plainleaf_result, replaced);
+    std::memset(&older.result.replaced, 0x5A, sizeof(older.result.replaced) + sizeof(older.after));
+    ApiBuffer gbk;
+    ASSERT_EQ(plainleaf_convert_buffer(book.c_str(), &second, &gbk.data, &gbk.length, &older.result), PLAINLEAF_OK);
+    EXPECT_EQ(std::string(older.result.message), "有 1 个字符无法用 GBK 表示，已写成 ?");
+    EXPECT_EQ(older.result.bytes_written, gbk.length);
+    const std::string untouched(sizeof(older.result.replaced) + sizeof(older.after), '\x5A');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&older.result.replaced), untouched.size()), untouched);
 }
 
 struct CancelAt {

@@ -122,9 +122,9 @@ std::optional<std::string> IconvToUtf8(const std::string& bytes, const char* fro
 }
 #endif
 
-// Each legacy encoding of a whole book, read back by iconv, is the book's UTF-8 text, with '?'
-// exactly where the encoding could not hold a character, as many as the line on standard error
-// says; GB18030 holds them all.
+// Each legacy encoding of a whole book, read back by iconv, is the book's UTF-8 text (with the
+// labels in Traditional characters for Big5), with '?' exactly where the encoding could not hold a
+// character, as many as the line on standard error says; GB18030 holds them all.
 TEST_F(ReaderOptionsTest, LegacyEncodingsGiveTheTextBackThroughIconv) {
 #ifdef _WIN32
     GTEST_SKIP() << "no iconv on Windows; the Windows corpus check compares the bytes with Linux's";
@@ -150,7 +150,9 @@ TEST_F(ReaderOptionsTest, LegacyEncodingsGiveTheTextBackThroughIconv) {
         ASSERT_EQ(Run(args), kExitSuccess) << err.str();
         const std::optional<std::string> back = IconvToUtf8(ReadBytes(temp / "legacy.txt"), c.iconvName.c_str());
         ASSERT_TRUE(back) << c.encoding;
-        const std::u16string expected = U16(ReadBytes(temp / "utf8.txt")), got = U16(*back);
+        std::string utf8 = ReadBytes(temp / "utf8.txt");
+        if (c.encoding == "big5" && utf8.starts_with("书名：")) utf8.replace(0, std::string("书").size(), "書");
+        const std::u16string expected = U16(utf8), got = U16(*back);
         ASSERT_EQ(got.size(), expected.size()) << c.encoding;
         std::size_t replaced = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
@@ -166,6 +168,31 @@ TEST_F(ReaderOptionsTest, LegacyEncodingsGiveTheTextBackThroughIconv) {
         }
         EXPECT_GT(replaced, 0u) << c.encoding;
         EXPECT_NE(err.str().find("有 " + std::to_string(replaced) + " 个字符无法用 "), std::string::npos) << err.str();
+    }
+#endif
+}
+
+// The book-information labels are the program's own: Big5 gets them in Traditional characters,
+// which it holds, so a book that Big5 holds needs no '?'; every other encoding keeps them as they are.
+TEST_F(ReaderOptionsTest, BookInformationLabelsAreTraditionalInBig5Only) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no iconv on Windows; the Windows corpus check compares the bytes with Linux's";
+#else
+    WriteZip(temp / "Book.epub", SimpleEpub({{"c1.xhtml", "<p>正文</p>"}},
+                                            "<dc:title>紅樓夢</dc:title><dc:creator>曹雪芹</dc:creator>"
+                                            "<dc:publisher>文學</dc:publisher><dc:description>小說</dc:description>"));
+    const std::string simplified = "书名：紅樓夢\n\n作者：曹雪芹\n\n出版社：文學\n\n描述：小說\n\n\n正文\n\n";
+    const std::string traditional = "書名：紅樓夢\n\n作者：曹雪芹\n\n出版社：文學\n\n描述：小說\n\n\n正文\n\n";
+    const std::tuple<std::string, const char*, std::string> cases[] = {
+        {"big5", "BIG5", traditional},  {"gbk", "GBK", simplified},         {"gb18030", "GB18030", simplified},
+        {"utf-8", "UTF-8", simplified}, {"utf-16be", "UTF-16", simplified},
+    };
+    for (const auto& [encoding, iconvName, expected] : cases) {
+        err.str("");
+        ASSERT_EQ(Run({"--encoding", encoding, "--newline", "lf", temp / "Book.epub", temp / "Book.txt"}), kExitSuccess)
+            << err.str();
+        EXPECT_EQ(err.str(), "") << encoding;
+        EXPECT_EQ(IconvToUtf8(ReadBytes(temp / "Book.txt"), iconvName), expected) << encoding;
     }
 #endif
 }

@@ -36,6 +36,8 @@ FORMS = [
     ({"encoding": "utf-8-bom"}, ["--encoding", "utf-8-bom"]),
     ({"encoding": "utf-16be", "chapter_titles": True, "book_info": False},
      ["--encoding", "utf-16be", "--chapter-titles", "--no-book-info"]),
+    ({"encoding": "gbk", "chapter_titles": True}, ["--encoding", "gbk", "--chapter-titles"]),
+    ({"encoding": "big5", "chinese": "s2tw"}, ["--encoding", "big5", "--chinese", "s2tw"]),
 ]
 
 
@@ -48,6 +50,25 @@ def test_convert_file_writes_the_command_lines_bytes(tmp_path, name, options, cl
     expected = cli_bytes(book, tmp_path / "cli.txt", *cli_options)
     assert target.read_bytes() == expected
     assert written == len(expected)
+
+
+# Simplified to Traditional on a Simplified book and back on a Traditional one: the command line's
+# text, and the walk's chapters and titles converted alike.
+@pytest.mark.parametrize("chinese, name", [
+    ("s2t", "pandoc-epub3-hongloumeng-01-20.epub"),
+    ("t2s", "tdpf-poor-couple.epub"),
+])
+def test_chinese_converts_as_the_command_line_does(chinese, name):
+    book = next(book for book in BOOKS if book.name == name)
+    text = plainleaf.convert(book, chinese=chinese, mode="speed", chapter_titles=True, newline="\n")
+    assert text == cli_text(book, "--speed", "--chapter-titles", "--chinese", chinese)
+    with plainleaf.chapters(book, mode="speed", chinese=chinese) as walk:
+        walked = list(walk)
+    with plainleaf.chapters(book, mode="speed") as walk:
+        plain = list(walk)
+    assert [c.title for c in walked] != [c.title for c in plain]
+    assert "".join(c.text + "\r\n\r\n" for c in walked) == plainleaf.convert(
+        book, mode="speed", chinese=chinese, book_info=False)
 
 
 def test_a_thread_pool_gives_the_texts_of_one_book_at_a_time():

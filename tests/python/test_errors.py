@@ -3,6 +3,7 @@
 import errno
 import os
 import pathlib
+import warnings
 import zipfile
 
 import pytest
@@ -120,17 +121,50 @@ def test_a_path_may_be_str_bytes_or_path_like_in_any_script(tmp_path):
 
 
 @pytest.mark.parametrize("options", [
-    {"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"mode": None},
+    {"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"encoding": "big5hkscs"}, {"mode": None},
     {"threads": 9}, {"threads": -1}, {"threads": True}, {"threads": "4"}, {"threads": 2.0}, {"threads": None},
+    {"chinese": "s2x"}, {"chinese": "S2T"}, {"chinese": ""}, {"chinese": "s2t.json"}, {"chinese": True},
 ])
 def test_an_unknown_option_value_raises_value_error(tmp_path, options):
-    with pytest.raises(ValueError):
+    with pytest.raises(ValueError) as raised:
         plainleaf.convert_file(SMALL_BOOK, tmp_path / "out.txt", **options)
+    if "chinese" in options:  # the message lists the configurations there are
+        assert all(name in str(raised.value) for name in plainleaf.CHINESE_CONVERSIONS), raised.value
     assert not (tmp_path / "out.txt").exists()
     if "encoding" not in options:  # the options that the text and the walk take as well
         for call in (plainleaf.convert, plainleaf.chapters):
             with pytest.raises(ValueError):
                 call(SMALL_BOOK, **options)
+
+
+# A character that the encoding cannot hold: under strict_encoding an EncodingError, nothing written
+# and the target as it was; else a '?' and a warning that counts it; GB18030 holds everything.
+@pytest.mark.parametrize("encoding, strict, outcome, replaced", [
+    ("big5", True, plainleaf.EncodingError, None),
+    ("gbk", True, plainleaf.EncodingError, None),
+    ("big5", False, "漢字 ? ? ℃".encode("big5"), 2),
+    ("gb18030", True, "漢字 😀 书 ℃".encode("gb18030"), 0),
+])
+def test_strict_encoding_fails_and_replacements_are_counted(tmp_path, encoding, strict, outcome, replaced):
+    book = write_epub(tmp_path / "book.epub", [("a.xhtml", "<p>漢字 😀 书 ℃</p>")])
+    target = tmp_path / "out.txt"
+    target.write_text("the user's own text")
+    options = dict(encoding=encoding, strict_encoding=strict, book_info=False, newline="\n")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        if isinstance(outcome, bytes):
+            written = plainleaf.convert_file(book, target, **options)
+        else:
+            with pytest.raises(outcome) as raised:
+                plainleaf.convert_file(book, target, **options)
+    if not isinstance(outcome, bytes):
+        assert raised.value.status == "not encodable" and raised.value.filename == str(book)
+        assert target.read_text() == "the user's own text"
+        assert sorted(p.name for p in tmp_path.iterdir()) == ["book.epub", "out.txt"]
+        return
+    assert target.read_bytes() == outcome + b"\n\n" and written == len(outcome) + 2
+    counted = [w.message.replaced for w in caught if issubclass(w.category, plainleaf.CharactersReplacedWarning)]
+    assert counted == ([replaced] if replaced else [])
 
 
 def test_a_target_that_cannot_be_written_is_an_output_error_and_the_book_stays(tmp_path):
