@@ -101,7 +101,7 @@ big=$scratch/big
 "$cli" -q -j 2 --accuracy -o "$scratch/big-local" "$big" || fail "the local run of the large books failed"
 "$slurm_script" -n 2 -J failure --job-dir "$scratch/jobs2" "$big" "$scratch/big-out" -- --accuracy \
     >"$scratch/submit2.txt" || fail "plainleaf-slurm could not submit: $(cat "$scratch/submit2.txt")"
-array=$(sed -n 's/.*job array \([0-9]*\),.*/\1/p' "$scratch/submit2.txt")
+array=$(sed -n 's/.*作业数组 \([0-9]*\)，.*/\1/p' "$scratch/submit2.txt")
 
 # Wait until a task runs on n2 and has finished some of its books, but not all.
 victim=""
