@@ -135,5 +135,10 @@ reports and logs in $jobs; the summary will be $jobs/summary.txt"
 answer=$(submit "$english_env" en) || fail "the English submission failed: $answer"
 [ "$answer" = "$expected" ] || fail "the English submission says: $answer"
 
+printf '#!/bin/sh\necho "sbatch: error: Batch job submission failed" >&2\nexit 1\n' >"$scratch/bin/sbatch"
+status=0
+submit "$english_env" refused >/dev/null || status=$?
+[ $status -eq 2 ] || fail "a refused submission ends with $status, not 2"
+
 [ $failed -eq 0 ] && echo "plainleaf-slurm and plainleaf-cli agree on the language; help, errors and submission in both"
 exit $failed
