@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ArchiveReader;
@@ -57,6 +60,24 @@ std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
 // folder of a folder member below rootFolder. Unsafe names are skipped (false).
 bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16string_view fileName);
 
+enum class ExtractAllOutcome { Complete, Stopped, BudgetExhausted };
+
+// Every member written as GetArchiveItem and ExtractArchiveItem, called for each index in turn,
+// would write it, with the data of several members read and inflated at once on up to `threads`
+// threads, the calling one among them (an archive of less than kParallelArchiveBytes is unpacked
+// on the calling thread alone: starting threads would cost more than they gain). The members
+// take their effects in directory order: each one's description is read, its folders made and
+// its file created in that order, and a member that would write a file or folder where an
+// earlier one is still being written (or might be, through another spelling) waits until that
+// one is done. The work folder thus ends as it would one member after the other, and the budget
+// holds across the threads. stop() is asked before each member; progressed(done) is called one
+// call at a time, done growing, when every member before position done has been written as far
+// as it could be. Ends early when stop() says so or the budget is used up; the members already
+// begun are finished first.
+inline constexpr std::uint64_t kParallelArchiveBytes = 512 * 1024;
+ExtractAllOutcome ExtractAllArchiveItems(ArchiveReader* reader, unsigned threads, const std::function<bool()>& stop,
+                                         const std::function<void(std::int32_t)>& progressed);
+
 // True once the archive has used up its byte budget: the book is not to be trusted further.
 bool ArchiveBudgetExhausted(const ArchiveReader* reader);
 
@@ -68,6 +89,12 @@ void CloseArchive(ArchiveReader* reader);
 
 // Creates every folder of relativePath below baseFolder (which ends with a separator), parents first.
 void CreateFolderChain(std::u16string_view baseFolder, std::u16string_view relativePath);
+
+// A key under which every path that a file system may take for the same file compares equal,
+// for a path relative to the work folder: coarser than any file system's own matching (ASCII
+// letters in either case, every other non-ASCII character alike, both separators, "." steps
+// left out). Nothing for a path that climbs out of the folder.
+std::optional<std::u16string> ExtractionKey(std::u16string_view relative);
 
 // Windows attribute bits from a member's 32-bit external attributes.
 std::uint32_t AttributesFromExternal(std::uint32_t external);

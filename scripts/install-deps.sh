@@ -7,7 +7,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libminizip-dev libpugixml-dev libgumbo-dev
+  zlib1g-dev libminizip-dev libdeflate-dev libpugixml-dev libgumbo-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zip fonts-noto-cjk qt6-translations-l10n
 )
