@@ -580,7 +580,6 @@ ExtractAllOutcome ExtractAllArchiveItems(ArchiveReader* reader, unsigned threads
                                          const std::function<void(std::int32_t)>& progressed) {
     if (!reader) return ExtractAllOutcome::Complete;
     OrderedExtraction extraction(reader, stop, progressed);
-    if (reader->fileSize < kParallelArchiveBytes || reader->count < 2) threads = 1;
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i) {
         try {

@@ -64,17 +64,14 @@ enum class ExtractAllOutcome { Complete, Stopped, BudgetExhausted };
 
 // Every member written as GetArchiveItem and ExtractArchiveItem, called for each index in turn,
 // would write it, with the data of several members read and inflated at once on up to `threads`
-// threads, the calling one among them (an archive of less than kParallelArchiveBytes is unpacked
-// on the calling thread alone: starting threads would cost more than they gain). The members
-// take their effects in directory order: each one's description is read, its folders made and
-// its file created in that order, and a member that would write a file or folder where an
-// earlier one is still being written (or might be, through another spelling) waits until that
-// one is done. The work folder thus ends as it would one member after the other, and the budget
-// holds across the threads. stop() is asked before each member; progressed(done) is called one
-// call at a time, done growing, when every member before position done has been written as far
-// as it could be. Ends early when stop() says so or the budget is used up; the members already
-// begun are finished first.
-inline constexpr std::uint64_t kParallelArchiveBytes = 512 * 1024;
+// threads, the calling one among them. The members take their effects in directory order: each
+// one's description is read, its folders made and its file created in that order, and a member
+// that would write a file or folder where an earlier one is still being written (or might be,
+// through another spelling) waits until that one is done. The work folder thus ends as it would
+// one member after the other, and the budget holds across the threads. stop() is asked before
+// each member; progressed(done) is called one call at a time, done growing, when every member
+// before position done has been written as far as it could be. Ends early when stop() says so
+// or the budget is used up; the members already begun are finished first.
 ExtractAllOutcome ExtractAllArchiveItems(ArchiveReader* reader, unsigned threads, const std::function<bool()>& stop,
                                          const std::function<void(std::int32_t)>& progressed);
 

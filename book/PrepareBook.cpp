@@ -19,6 +19,10 @@ constexpr std::u16string_view kUnnamedFolder = u"unnamed-book";
 // Other live conversions of books with the same base name make us try a few distinct names.
 constexpr int kMaxFolderAttempts = 32;
 
+// Below this an archive is unpacked on the calling thread: starting threads would cost more than
+// they gain.
+constexpr std::uint64_t kParallelArchiveBytes = 512 * 1024;
+
 unsigned DefaultExtractionThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractionThreads);
 }
@@ -59,8 +63,9 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
     if (!reader) return WhyNotAnArchive(sourcePath);
     ArchiveItem countItem;
     if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
-    if (watcher && !watcher->Follows(countItem.index, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
-        watcher = nullptr;
+    const std::uint64_t archiveBytes = GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0);
+    if (watcher && !watcher->Follows(countItem.index, archiveBytes)) watcher = nullptr;
+    if (archiveBytes < kParallelArchiveBytes) threads = 1;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     ExtractAllOutcome outcome = ExtractAllArchiveItems(
         reader.get(), threads, [&book] { return book.StopRequested(); },
