@@ -4,19 +4,21 @@
 # are installed, pandoc and calibre's ebook-convert.
 #
 #   bench/run.sh [--rounds N] [--peer-rounds N] [--no-peers] [--chapters N] [--kb K] [--seed S]
-#                [--shape mixed|prose|both] [--micro] [--build-dir DIR]
+#                [--shape mixed|prose|both] [--library DIR | --no-library] [--micro] [--build-dir DIR]
 #
 # Builds in Release and generates the books (400 chapters of 250 KB unless told otherwise) in two
 # shapes: "mixed" (headings, pictures, style elements and now and then a script between the
 # paragraphs) and "prose" (a novel: nothing but paragraphs of Chinese and Latin prose). It runs
 # the tools round-robin over both books and prints for each book and tool the median wall-clock
 # and CPU time, the ratio to that book's floor, the peak memory (maximum resident set size from
-# /usr/bin/time -v) and how the peers compare. --micro runs the Google Benchmark micro-benchmarks
+# /usr/bin/time -v) and how the peers compare. Then the same for a library (the EPUB books of
+# ../shared/corpus, or --library DIR): `plainleaf-cli -j 2 -o OUT DIR` in either mode against
+# unzipping the same books two at a time. --micro runs the Google Benchmark micro-benchmarks
 # afterwards. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench shape=both
+rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench shape=both library=../shared/corpus
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift ;;
@@ -28,7 +30,9 @@ while [ $# -gt 0 ]; do
     --shape) shape=$2; shift ;;
     --micro) micro=1 ;;
     --build-dir) build=$2; shift ;;
-    *) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    --library) library=$2; shift ;;
+    --no-library) library= ;;
+    *) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
@@ -123,10 +127,11 @@ for s in "${shapes[@]}"; do
   echo "Book ($s): $(basename "${book[$s]}"): $chapters chapters of $kb KB, archive $(mb "$archive") MB, unpacked $(mb "$unpacked") MB"
   echo "Output of speed-first: $(mb "$output") MB of UTF-16; accuracy-first: $(mb "$(stat -c %s "$work/$s-accuracy.txt")") MB"
   echo
-  printf '%-26s %6s %12s %12s %10s %12s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor"
+  printf '%-26s %6s %12s %12s %10s %12s %s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor" "(min-max)"
   for t in "${tools[@]}"; do
-    printf '%-26s %6s %11.3fs %11.3fs %10.1f %11.2fx\n' "${label[$t]}" "${count[$t]}" "${wall[$t]}" "${cpu[$t]}" \
-      "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')"
+    printf '%-26s %6s %11.3fs %11.3fs %10.1f %11.2fx %s\n' "${label[$t]}" "${count[$t]}" "${wall[$t]}" "${cpu[$t]}" \
+      "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')" \
+      "($(cut -d' ' -f1 "$work/$s-$t.times" | sort -n | sed -n '1p;$p' | paste -sd-))"
   done
   echo
   for mode in speed accuracy; do
@@ -143,10 +148,67 @@ for s in "${shapes[@]}"; do
                       used <= bound ? "within" : "ABOVE" }'
   done
   awk -v s="${wall[speed]}" -v a="${wall[accuracy]}" -v f="${wall[floor]}" -v shape="$s" \
-    'BEGIN { printf "targets (%s): speed-first %.2fx the floor (at most 1.3x): %s; accuracy-first %.2fx (at most 1.6x): %s\n",
-             shape, s / f, s / f <= 1.3 ? "met" : "MISSED", a / f, a / f <= 1.6 ? "met" : "MISSED" }'
+    'BEGIN { printf "targets (%s): speed-first %.2fx the floor (at most 0.5x): %s; accuracy-first %.2fx (at most 0.7x): %s\n",
+             shape, s / f, s / f <= 0.5 ? "met" : "MISSED", a / f, a / f <= 0.7 ? "met" : "MISSED" }'
   unset wall cpu peak count
 done
+
+# The library: every book of the folder, two at a time.
+if [ -n "$library" ] && compgen -G "$library/*.epub" >/dev/null; then
+  library=$(realpath "$library")
+  lib_books=("$library"/*.epub)
+  # run_library TOOL
+  run_library() {
+    local o="$work/library-$1"
+    rm -rf "$o" && mkdir "$o"
+    case "$1" in
+      floor) printf '%s\0' "${lib_books[@]}" |
+               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -I{} sh -c 'd="$1/$(basename "$2" .epub)"; mkdir "$d" && unzip -qq -o "$2" -d "$d"' _ "$o" {} \
+               >"$work/last.log" 2>&1 || { echo "unzip of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
+      speed|accuracy)
+        # Exit code 3 (some books lost chapters) is no failure of the run.
+        /usr/bin/time -v -o "$work/time.out" "$cli" -q -j 2 "--$1" -o "$o" "$library" >"$work/last.log" 2>&1 ||
+          [ $? -eq 3 ] || { echo "the library in mode $1 failed:"; tail -5 "$work/last.log"; exit 1; } ;;
+    esac
+  }
+  lib_tools=(floor speed accuracy)
+  declare -A lib_label=([floor]="unzip -qq -o, 2 at a time" [speed]="plainleaf-cli -j 2 --speed" [accuracy]="plainleaf-cli -j 2 --accuracy")
+  for t in "${lib_tools[@]}"; do : >"$work/library-$t.times"; done
+  run_library floor  # warms the page cache
+  for ((r = 1; r <= rounds; r++)); do
+    for t in "${lib_tools[@]}"; do
+      run_library "$t"
+      time_line >>"$work/library-$t.times"
+    done
+  done
+  declare -A wall=() cpu=() peak=()
+  for t in "${lib_tools[@]}"; do
+    wall[$t]=$(cut -d' ' -f1 "$work/library-$t.times" | median)
+    cpu[$t]=$(cut -d' ' -f2 "$work/library-$t.times" | median)
+    peak[$t]=$(cut -d' ' -f3 "$work/library-$t.times" | sort -n | tail -1)
+  done
+  echo
+  echo "Library: ${#lib_books[@]} books of $library, $(mb "$(cat "${lib_books[@]}" | wc -c)") MB of archives"
+  echo
+  printf '%-30s %6s %12s %12s %10s %12s %s\n' "tool" "rounds" "wall (med)" "CPU (med)" "peak MB" "wall/floor" "(min-max)"
+  for t in "${lib_tools[@]}"; do
+    printf '%-30s %6s %11.3fs %11.3fs %10.1f %11.2fx %s\n' "${lib_label[$t]}" "$rounds" "${wall[$t]}" "${cpu[$t]}" \
+      "$(awk -v k="${peak[$t]}" 'BEGIN { print k * 1024 / 1e6 }')" "$(awk -v a="${wall[$t]}" -v b="${wall[floor]}" 'BEGIN { print a / b }')" \
+      "($(cut -d' ' -f1 "$work/library-$t.times" | sort -n | sed -n '1p;$p' | paste -sd-))"
+  done
+  for mode in speed accuracy; do
+    # Each book is converted by a process of its own: the peak is that of the largest book's.
+    largest=$(find "$work/library-$mode" -name '*.txt' -printf '%s\n' | sort -n | tail -1)
+    awk -v m="${lib_label[$mode]}" -v rss="${peak[$mode]}" -v out="${largest:-0}" \
+      'BEGIN { bound = 2 * out + 64e6; used = rss * 1024
+               printf "%s peak memory %.1f MB, bound 2 x largest output + 64 MB = %.1f MB: %s\n", m, used / 1e6, bound / 1e6,
+                      used <= bound ? "within" : "ABOVE" }'
+  done
+  awk -v s="${wall[speed]}" -v a="${wall[accuracy]}" -v f="${wall[floor]}" \
+    'BEGIN { printf "targets (library): speed-first %.2fx the floor (at most 0.7x): %s; accuracy-first %.2fx (at most 0.9x): %s\n",
+             s / f, s / f <= 0.7 ? "met" : "MISSED", a / f, a / f <= 0.9 ? "met" : "MISSED" }'
+  unset wall cpu peak
+fi
 
 if [ "$micro" = 1 ]; then
   echo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The conversion tests built by clang with ThreadSanitizer: the chapters converted side by side
-# on worker threads and everything those threads call (chapter decoding, both markup paths, the
+# The conversion tests built by clang with ThreadSanitizer: the members of a book unpacked side by
+# side, the chapters converted side by side on worker threads while the archive is still being
+# unpacked, and everything those threads call (inflation, chapter decoding, both markup paths, the
 # hand-off to the text or the file). Any report fails the run.
 #
 #   scripts/tsan.sh [BUILD-DIR]     (default build-tsan)
@@ -15,7 +16,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BU
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
 # The whole-book tests run every conversion through the worker threads; the corpus test does it
-# for real books in both modes. The test that exhausts the memory is left out: the sanitizer's
+# for real books in both modes; the archive tests unpack hostile archives on several threads. The test that exhausts the memory is left out: the sanitizer's
 # allocator ends the process where the program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
-  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
+  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
