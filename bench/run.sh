@@ -4,7 +4,8 @@
 # are installed, pandoc and calibre's ebook-convert.
 #
 #   bench/run.sh [--rounds N] [--peer-rounds N] [--no-peers] [--chapters N] [--kb K] [--seed S]
-#                [--shape mixed|prose|both] [--library DIR | --no-library] [--micro] [--build-dir DIR]
+#                [--shape mixed|prose|both] [--library DIR | --no-library] [--reference CLI] [--micro]
+#                [--build-dir DIR]
 #
 # Builds in Release and generates the books (400 chapters of 250 KB unless told otherwise) in two
 # shapes: "mixed" (headings, pictures, style elements and now and then a script between the
@@ -13,12 +14,13 @@
 # and CPU time, the ratio to that book's floor, the peak memory (maximum resident set size from
 # /usr/bin/time -v) and how the peers compare. Then the same for a library (the EPUB books of
 # ../shared/corpus, or --library DIR): `plainleaf-cli -j 2 -o OUT DIR` in either mode against
-# unzipping the same books two at a time. --micro runs the Google Benchmark micro-benchmarks
+# unzipping the same books two at a time. --reference CLI times another build's plainleaf-cli
+# (the one before a change) in the same rounds, both modes. --micro runs the Google Benchmark micro-benchmarks
 # afterwards. Run it on a quiet machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench shape=both library=../shared/corpus
+rounds=5 peer_rounds=3 peers=1 chapters=400 kb=250 seed=1 micro=0 build=build-bench shape=both library=../shared/corpus reference=
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds=$2; shift ;;
@@ -32,7 +34,8 @@ while [ $# -gt 0 ]; do
     --build-dir) build=$2; shift ;;
     --library) library=$2; shift ;;
     --no-library) library= ;;
-    *) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    --reference) reference=$(realpath "$2"); shift ;;
+    *) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
@@ -41,7 +44,7 @@ bash scripts/install-deps.sh
 targets=(plainleaf-cli plainleaf-make-book)
 [ "$micro" = 1 ] && targets+=(plainleaf_bench)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLAINLEAF_BUILD_BENCH=ON -DPLAINLEAF_BUILD_APP=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target "${targets[@]}" >/dev/null
 
 case "$shape" in
   both) shapes=(mixed prose) ;;
@@ -67,7 +70,9 @@ cli=$(realpath "$build/plainleaf-cli")
 
 tools=(floor speed accuracy)
 declare -A label=([floor]="unzip -qq -o (floor)" [speed]="plainleaf-cli --speed" [accuracy]="plainleaf-cli --accuracy"
-                  [pandoc]="pandoc -f epub -t plain" [calibre]="ebook-convert")
+                  [pandoc]="pandoc -f epub -t plain" [calibre]="ebook-convert"
+                  [ref_speed]="reference --speed" [ref_accuracy]="reference --accuracy")
+[ -n "$reference" ] && tools+=(ref_speed ref_accuracy)
 if [ "$peers" = 1 ]; then
   command -v pandoc >/dev/null && tools+=(pandoc)
   command -v ebook-convert >/dev/null && tools+=(calibre)
@@ -81,6 +86,8 @@ run_tool() {
            set -- unzip -qq -o "$b" -d "$o-unzipped" ;;
     speed) set -- "$cli" -q --speed "$b" "$o-speed.txt" ;;
     accuracy) set -- "$cli" -q --accuracy "$b" "$o-accuracy.txt" ;;
+    ref_speed) set -- "$reference" -q --speed "$b" "$o-ref_speed.txt" ;;
+    ref_accuracy) set -- "$reference" -q --accuracy "$b" "$o-ref_accuracy.txt" ;;
     pandoc) set -- pandoc -f epub -t plain "$b" -o "$o-pandoc.txt" ;;
     calibre) set -- ebook-convert "$b" "$o-calibre.txt" ;;
   esac
@@ -162,17 +169,22 @@ if [ -n "$library" ] && compgen -G "$library/*.epub" >/dev/null; then
     local o="$work/library-$1"
     rm -rf "$o" && mkdir "$o"
     case "$1" in
-      floor) printf '%s\0' "${lib_books[@]}" |
-               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -I{} sh -c 'd="$1/$(basename "$2" .epub)"; mkdir "$d" && unzip -qq -o "$2" -d "$d"' _ "$o" {} \
-               >"$work/last.log" 2>&1 || { echo "unzip of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
-      speed|accuracy)
+      # unzip makes each book's folder itself.
+      floor) for b in "${lib_books[@]}"; do printf '%s\0-d\0%s\0' "$b" "$o/$(basename "$b" .epub)"; done |
+               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -n 3 unzip -qq -o >"$work/last.log" 2>&1 ||
+               { echo "unzip of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
+      speed|accuracy|ref_speed|ref_accuracy)
+        local program=$cli mode=$1
+        [[ $1 == ref_* ]] && program=$reference mode=${1#ref_}
         # Exit code 3 (some books lost chapters) is no failure of the run.
-        /usr/bin/time -v -o "$work/time.out" "$cli" -q -j 2 "--$1" -o "$o" "$library" >"$work/last.log" 2>&1 ||
+        /usr/bin/time -v -o "$work/time.out" "$program" -q -j 2 "--$mode" -o "$o" "$library" >"$work/last.log" 2>&1 ||
           [ $? -eq 3 ] || { echo "the library in mode $1 failed:"; tail -5 "$work/last.log"; exit 1; } ;;
     esac
   }
   lib_tools=(floor speed accuracy)
-  declare -A lib_label=([floor]="unzip -qq -o, 2 at a time" [speed]="plainleaf-cli -j 2 --speed" [accuracy]="plainleaf-cli -j 2 --accuracy")
+  declare -A lib_label=([floor]="unzip -qq -o, 2 at a time" [speed]="plainleaf-cli -j 2 --speed" [accuracy]="plainleaf-cli -j 2 --accuracy"
+                        [ref_speed]="reference -j 2 --speed" [ref_accuracy]="reference -j 2 --accuracy")
+  [ -n "$reference" ] && lib_tools+=(ref_speed ref_accuracy)
   for t in "${lib_tools[@]}"; do : >"$work/library-$t.times"; done
   run_library floor  # warms the page cache
   for ((r = 1; r <= rounds; r++)); do
