@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -63,6 +64,7 @@ struct ArchiveReader {
     std::map<std::uint64_t, std::uint64_t> dataRanges;  // start -> end of member data already claimed
     std::map<std::uint64_t, std::int32_t> rangeOwners;  // start -> member index
     NativePathResolver names;                           // the work folder's names, read once per folder while it fills
+    std::unordered_set<std::u16string> folders;         // folders made (or found) so far; none goes while it fills
     std::vector<std::u16string> damaged;
 };
 
@@ -153,12 +155,12 @@ std::optional<std::uint64_t> OpenMember(ArchiveReader* r, std::int32_t index, co
 }
 
 // What the central directory says of the member at index.
-ArchiveItem ItemOf(const RawEntry& e, std::int32_t index) {
+ArchiveItem ItemOf(const RawEntry& e, std::int32_t index, bool withTime = true) {
     ArchiveItem item;
     item.index = index;
     item.name = DecodeMemberName(e);
     item.attributes = AttributesFromExternal(static_cast<std::uint32_t>(e.info.external_fa));
-    item.writeTime = WriteTimeOf(e);
+    if (withTime) item.writeTime = WriteTimeOf(e);  // a local time costs a look at the time zone
     item.compressedSize = e.info.compressed_size;
     item.uncompressedSize = e.info.uncompressed_size;
     item.crc = static_cast<std::uint32_t>(e.info.crc);
@@ -199,6 +201,15 @@ void CreateFolderChainWith(NativePathResolver& names, std::u16string_view baseFo
     CreateFolder(std::u16string(baseFolder) + std::u16string(relativePath), names);
 }
 
+// The folders of a member's path below the root, each made only once per archive: nothing removes
+// a folder while the archive is unpacked.
+void MakeFolders(ArchiveReader* r, std::u16string_view relative) {
+    if (relative.empty() || r->folders.count(std::u16string(relative))) return;
+    std::u16string_view parent = FolderOf(relative);
+    if (!parent.empty()) MakeFolders(r, parent);
+    if (CreateFolder(r->rootFolder + std::u16string(relative), r->names)) r->folders.emplace(relative);
+}
+
 enum class Copy { Done, Failed, Damaged };
 
 // Bytes of the budget for what is about to be written; false (and the archive marked) when they
@@ -219,7 +230,7 @@ class Buffer {
 public:
     char* Get(std::size_t size) {
         if (size > capacity_) {
-            data_ = std::make_unique<char[]>(size);
+            data_ = std::make_unique_for_overwrite<char[]>(size);
             capacity_ = size;
         }
         return data_.get();
@@ -355,11 +366,10 @@ Begun BeginMember(ArchiveReader* r, std::int32_t index, std::u16string_view file
     std::u16string_view name = isFolder ? std::u16string_view(member.item.name) : fileName;
     if (IsUnsafeMemberName(name)) return Begun::Nothing;
     if (isFolder) {
-        CreateFolderChainWith(r->names, r->rootFolder, name);
+        MakeFolders(r, name);
         return Begun::Folder;
     }
-    std::u16string_view folder = FolderOf(name);
-    if (!folder.empty()) CreateFolderChainWith(r->names, r->rootFolder, folder);
+    MakeFolders(r, FolderOf(name));
     if (!member.file.Create(r->rootFolder + std::u16string(name), r->names)) return Begun::Nothing;
     member.file.SetReadOnly((member.item.attributes & kAttributeReadOnly) != 0);
     return Begun::File;
@@ -400,7 +410,8 @@ public:
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!error_) error_ = std::current_exception();
-            changed_.notify_all();
+            turnFree_.notify_all();
+            othersDone_.notify_all();
         }
     }
 
@@ -419,11 +430,11 @@ private:
         Unpacker scratch;
         std::unique_lock lock(mutex_);
         while (true) {
-            changed_.wait(lock, [&] { return Over() || !turnTaken_; });
+            turnFree_.wait(lock, [&] { return Over() || !turnTaken_; });
             if (Over()) return;
             if (stop_()) {
                 stopped_ = true;
-                changed_.notify_all();
+                turnFree_.notify_all();
                 return;
             }
             const std::int32_t index = next_;
@@ -433,7 +444,7 @@ private:
             bool begun = TakeTurn(index, member, key, lock);
             ++next_;
             turnTaken_ = false;
-            changed_.notify_all();
+            PassTurn();
             if (!begun) {
                 Finished(index);
                 continue;
@@ -445,7 +456,8 @@ private:
             if (--writing_[key] == 0) writing_.erase(key);
             if (copy == Copy::Damaged) damaged_[static_cast<std::size_t>(index)] = member.item.name;
             Finished(index);
-            changed_.notify_all();
+            if (waitingForOthers_) othersDone_.notify_all();
+            if (Over()) turnFree_.notify_all();
         }
     }
 
@@ -457,7 +469,9 @@ private:
         std::optional<std::u16string> own = ExtractionKey(item.name);
         // Short names (NAME~1.EXT) may stand for another name on some file systems.
         key = own && own->find(u'~') == std::u16string::npos ? *own : kAnyPath;
-        changed_.wait(lock, [&] { return error_ || !DependsOnOthers(key); });
+        waitingForOthers_ = true;
+        othersDone_.wait(lock, [&] { return error_ || !DependsOnOthers(key); });
+        waitingForOthers_ = false;
         if (error_) return false;
         return BeginMember(r_, index, item.name, member) == Begun::File;
     }
@@ -472,6 +486,12 @@ private:
         return writing_.count(key) > 0;
     }
 
+    // One thread is woken for the next turn, every one once there is none.
+    void PassTurn() {
+        if (Over()) turnFree_.notify_all();
+        else turnFree_.notify_one();
+    }
+
     void Finished(std::int32_t index) {
         finished_[static_cast<std::size_t>(index)] = true;
         std::int32_t before = done_;
@@ -483,9 +503,11 @@ private:
     const std::function<bool()>& stop_;
     const std::function<void(std::int32_t)>& progressed_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::int32_t next_ = 0;  // the member whose turn comes next
+    std::condition_variable turnFree_;    // for the threads that wait for the turn
+    std::condition_variable othersDone_;  // for the holder of the turn, while earlier members are written
+    std::int32_t next_ = 0;               // the member whose turn comes next
     bool turnTaken_ = false;
+    bool waitingForOthers_ = false;
     std::int32_t done_ = 0;  // every member before it is finished
     std::vector<bool> finished_;
     std::vector<std::u16string> damaged_;              // by position; empty for a member that is not
@@ -560,7 +582,7 @@ std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader) {
     for (std::int32_t index = 0; index < reader->count; ++index) {
         if (!StepTo(reader, index)) break;
         std::optional<RawEntry> e = ReadEntry(reader);
-        if (e) items.push_back(ItemOf(*e, index));
+        if (e) items.push_back(ItemOf(*e, index, false));
     }
     return items;
 }

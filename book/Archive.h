@@ -51,7 +51,8 @@ ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFol
 // unchanged) for any other index and for a member that cannot be read or extracted.
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
 
-// Every member's index, name and sizes as the central directory gives them, read quickly:
+// Every member's index, name, attributes and sizes as the central directory gives them (no
+// time), read quickly:
 // without the checks that GetArchiveItem makes, so that members it refuses are listed too. The
 // list ends early at a directory entry that cannot be read, as no later member can be reached.
 std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
