@@ -11,14 +11,14 @@
 #include <unordered_map>
 
 #include "assembly/BookText.h"
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "assembly/ChapterWorkers.h"
-#include "assembly/EncryptedFiles.h"
+#include "epub/EncryptedFiles.h"
 #include "assembly/ExtractionProgress.h"
 #include "assembly/NavDocumentTitles.h"
-#include "assembly/NavigationTitles.h"
-#include "assembly/PackageDocument.h"
-#include "assembly/SpineItems.h"
+#include "epub/NavigationTitles.h"
+#include "epub/PackageDocument.h"
+#include "epub/SpineItems.h"
 #include "book/EpubBook.h"
 #include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
@@ -26,7 +26,7 @@
 #include "platform/BusyIndicator.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/Ascii.h"
 #include "text/PathText.h"
 
@@ -49,16 +49,16 @@ void AppendBookInformation(const EpubBook& book, std::u16string& text) {
 // that run against manifest order linear.
 class ManifestLookup {
 public:
-    explicit ManifestLookup(const std::vector<std::u16string>& ids) : ids_(ids) {}
+    explicit ManifestLookup(const std::vector<ManifestItem>& items) : items_(items) {}
 
     // The manifest position of idref, or npos; the expected position moves on by one either way.
     std::size_t Find(const std::u16string& idref) {
         std::size_t found = npos;
-        if (expected_ < ids_.size() && ids_[expected_] == idref) {
+        if (expected_ < items_.size() && items_[expected_].id == idref) {
             found = expected_;
         } else {
             if (firstPositions_.empty())
-                for (std::size_t k = ids_.size(); k-- > 0;) firstPositions_[ids_[k]] = k;
+                for (std::size_t k = items_.size(); k-- > 0;) firstPositions_[items_[k].id] = k;
             auto it = firstPositions_.find(idref);
             if (it != firstPositions_.end()) found = expected_ = it->second;
         }
@@ -69,7 +69,7 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    const std::vector<std::u16string>& ids_;
+    const std::vector<ManifestItem>& items_;
     std::size_t expected_ = 0;
     std::unordered_map<std::u16string, std::size_t> firstPositions_;
 };
@@ -83,14 +83,14 @@ bool IsBlankText(std::u16string_view text) {
 // that keeps its place but gives only its separator (a picture, a font or a sound in the spine).
 // Entries that match no item, or an item without href, are left out.
 std::vector<std::u16string> ListChapterHrefs(const EpubBook& book) {
-    ManifestLookup lookup(book.manifestIds);
+    ManifestLookup lookup(book.manifest);
     SpineItems items(book);
     std::vector<std::u16string> hrefs;
     for (const std::u16string& idref : book.spineIdrefs) {
         std::size_t k = lookup.Find(idref);
-        if (k == ManifestLookup::npos || book.manifestHrefs[k].empty()) continue;
+        if (k == ManifestLookup::npos || book.manifest[k].href.empty()) continue;
         std::size_t source = items.TextItem(k);
-        hrefs.push_back(source == SpineItems::kBinary ? std::u16string() : book.manifestHrefs[source]);
+        hrefs.push_back(source == SpineItems::kBinary ? std::u16string() : book.manifest[source].href);
     }
     return hrefs;
 }

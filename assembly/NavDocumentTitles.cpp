@@ -1,23 +1,22 @@
 #include "assembly/NavDocumentTitles.h"
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "chapter/ReadChapterText.h"
 #include "html/MarkupTree.h"
 #include "html/XhtmlTree.h"
+#include "text/Ascii.h"
 #include "text/Utf.h"
 
 namespace {
-
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
 
 // Whether a whitespace-separated list of tokens holds token.
 bool HasToken(std::u16string_view list, std::u16string_view token) {
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && IsSpace(list[i])) ++i;
+        while (i < list.size() && IsHtmlSpace(list[i])) ++i;
         std::size_t end = i;
-        while (end < list.size() && !IsSpace(list[end])) ++end;
+        while (end < list.size() && !IsHtmlSpace(list[end])) ++end;
         if (end > i && list.substr(i, end - i) == token) return true;
         i = end;
     }
@@ -61,7 +60,7 @@ std::u16string LabelText(const MarkupTree& tree, MarkupNodeId element) {
         if (node.isText) {
             std::u16string_view piece = tree.Text(id);
             label += piece;
-            for (char16_t c : piece) blank = blank && IsSpace(c);
+            for (char16_t c : piece) blank = blank && IsHtmlSpace(c);
         } else if (node.firstChild != kNoMarkupNode) {
             id = node.firstChild;
             continue;
@@ -94,9 +93,8 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
 }  // namespace
 
 std::u16string NavDocumentHref(const EpubBook& book) {
-    for (std::size_t k = 0; k < book.manifestProperties.size() && k < book.manifestHrefs.size(); ++k)
-        if (HasToken(book.manifestProperties[k], u"nav") && !book.manifestHrefs[k].empty())
-            return book.manifestHrefs[k];
+    for (const ManifestItem& item : book.manifest)
+        if (HasToken(item.properties, u"nav") && !item.href.empty()) return item.href;
     return {};
 }
 

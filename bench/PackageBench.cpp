@@ -6,10 +6,10 @@
 
 #include "BenchSupport.h"
 #include "BookGenerator.h"
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "text/Utf.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void LoadAndWalk(benchmark::State& state, bool shuffled) {
         book.packagePath = path;
         XmlCursor cursor;
         ReadPackageDocument(book, cursor);
-        if (book.manifestIds.size() != static_cast<std::size_t>(items) + 2) state.SkipWithError("manifest not read");
+        if (book.manifest.size() != static_cast<std::size_t>(items) + 2) state.SkipWithError("manifest not read");
         benchmark::DoNotOptimize(book.spineIdrefs.data());
     }
     state.counters["items/s"] =

@@ -565,7 +565,7 @@ ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFol
 
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item) {
     if (!reader) return false;
-    if (index == -1) {
+    if (index == kArchiveMemberCount) {
         CloseMember(reader);
         item = ArchiveItem{};
         item.index = reader->count;

@@ -27,7 +27,7 @@ enum : std::uint32_t {
 };
 
 struct ArchiveItem {
-    std::int32_t index = 0;  // for the request with index -1: the member count
+    std::int32_t index = 0;  // for the request kArchiveMemberCount: the member count
     std::u16string name;     // as stored; '/' and '\' kept
     std::uint32_t attributes = 0;
     std::time_t writeTime = 0;  // also stands for access and creation time
@@ -47,8 +47,12 @@ inline constexpr std::uint64_t kMaxBookBytes = 4ull << 30;
 ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFolder,
                            std::uint64_t maxBytes = kMaxBookBytes);
 
-// Index -1: the member count in item.index. 0..count-1: that member's description. Fails (item
-// unchanged) for any other index and for a member that cannot be read or extracted.
+// The index that asks GetArchiveItem for the member count rather than a member.
+inline constexpr std::int32_t kArchiveMemberCount = -1;
+
+// Index kArchiveMemberCount: the member count in item.index. 0..count-1: that member's
+// description. Fails (item unchanged) for any other index and for a member that cannot be read
+// or extracted.
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
 
 // Every member's index, name, attributes and sizes as the central directory gives them (no

@@ -28,6 +28,13 @@ struct LostChapter {
     bool damaged = false;   // its data in the archive is damaged; otherwise the book lacks it
 };
 
+// One item of the package document's manifest, its attributes as written (empty when absent):
+// which items are no text documents, what stands in for them, and which one is the navigation
+// document.
+struct ManifestItem {
+    std::u16string id, href, mediaType, fallback, properties;
+};
+
 struct EpubBook {
     explicit EpubBook(std::u16string source = {});
     ~EpubBook();  // removes the work folder, if one was made
@@ -44,14 +51,8 @@ struct EpubBook {
     std::u16string creator;
     std::u16string publisher;
     std::u16string description;
-    std::vector<std::u16string> manifestIds;
-    std::vector<std::u16string> manifestHrefs;  // parallel to manifestIds
+    std::vector<ManifestItem> manifest;  // in document order
     std::vector<std::u16string> spineIdrefs;
-    // Further attributes of each manifest item, parallel to manifestIds: which items are no text
-    // documents, what stands in for them, and which one is the navigation document.
-    std::vector<std::u16string> manifestMediaTypes;
-    std::vector<std::u16string> manifestFallbacks;
-    std::vector<std::u16string> manifestProperties;
 
     // Keeps other processes from clearing or reusing the work folder while this record lives.
     std::unique_ptr<FolderLock> workFolderLock;

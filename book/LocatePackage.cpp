@@ -6,7 +6,7 @@
 #include "book/EpubBook.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/PathText.h"
 
 namespace {

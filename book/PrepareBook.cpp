@@ -61,10 +61,11 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
                        const std::u16string& folder, ExtractionWatcher* watcher, unsigned threads) {
     ArchiveHandle reader(OpenArchive(sourcePath, folder, maxBytes));
     if (!reader) return WhyNotAnArchive(sourcePath);
-    ArchiveItem countItem;
-    if (!GetArchiveItem(reader.get(), -1, countItem)) return BookProblem::NotAnArchive;
+    ArchiveItem counted;
+    if (!GetArchiveItem(reader.get(), kArchiveMemberCount, counted)) return BookProblem::NotAnArchive;
+    const std::int32_t memberCount = counted.index;
     const std::uint64_t archiveBytes = GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0);
-    if (watcher && !watcher->Follows(countItem.index, archiveBytes)) watcher = nullptr;
+    if (watcher && !watcher->Follows(memberCount, archiveBytes)) watcher = nullptr;
     if (archiveBytes < kParallelArchiveBytes) threads = 1;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     ExtractAllOutcome outcome = ExtractAllArchiveItems(

@@ -8,7 +8,7 @@
 
 #include "platform/BusyIndicator.h"
 #include "platform/CodePage.h"
-#include "platform/DocumentEncoding.h"
+#include "xml/DocumentEncoding.h"
 #include "platform/FileSystem.h"
 #include "text/Utf.h"
 #include "text/Ascii.h"
@@ -18,14 +18,8 @@ namespace {
 // A chapter this large is not a chapter; refusing it beats truncating its size to 32 bits.
 constexpr std::uint64_t kMaxChapterBytes = (std::uint64_t{1} << 32) - 1;
 
-// Openings of files that are not text, whatever their bytes look like afterwards.
-constexpr unsigned char kNonTextSignatures[][4] = {
-    {0x7B, 0x5C, 0x72, 0x74},  // RTF
-    {0x25, 0x50, 0x44, 0x46},  // PDF
-    {0xD0, 0xCF, 0x11, 0xE0},  // OLE compound file (old office documents)
-    {0x50, 0x4B, 0x03, 0x04},  // ZIP (office documents, nested archives)
-    {0x89, 0x50, 0x4E, 0x47},  // PNG
-};
+// RTF is text, but its later bytes never make it UTF-8.
+constexpr std::string_view kRtfOpening = "{\\rt";
 
 bool StartsWith(std::string_view bytes, std::string_view opening, std::size_t at = 0) {
     return bytes.size() >= at + opening.size() && bytes.compare(at, opening.size(), opening) == 0;
@@ -46,11 +40,8 @@ bool IsBitmap(std::string_view bytes) {
            infoSize == 124;
 }
 
-bool HasNonTextSignature(const unsigned char (&head)[4]) {
-    for (const auto& signature : kNonTextSignatures)
-        if (std::memcmp(head, signature, 4) == 0) return true;
-    return false;
-}
+// Files that open like this are not UTF-8 text, whatever their bytes look like afterwards.
+bool OpensLikeNonUtf8(std::string_view bytes) { return StartsWith(bytes, kRtfOpening) || IsBinaryFileOpening(bytes); }
 
 std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
     auto size = GetFileSizeOf(path);
@@ -166,7 +157,7 @@ TextFileKind ClassifyTextBytes(std::string_view bytes) {
     if (head[0] == 0x00 && head[1] == 0x00 && head[2] == 0xFE && head[3] == 0xFF) return TextFileKind::Ansi;
     if (head[0] == 0xFE && head[1] == 0xFF) return TextFileKind::Utf16BE;
     if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return TextFileKind::Utf8;
-    if (HasNonTextSignature(head)) return TextFileKind::Ansi;
+    if (OpensLikeNonUtf8(bytes)) return TextFileKind::Ansi;
     auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     return IsUtf8Text(data, static_cast<std::ptrdiff_t>(bytes.size())) ? TextFileKind::Utf8 : TextFileKind::Ansi;
 }
@@ -188,11 +179,8 @@ bool IsPlainUtf8Chapter(std::string_view bytes) {
     if (StartsWith(bytes, "\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     } else {
-        unsigned char head[4];
-        std::memcpy(head, bytes.data(), 4);
         auto high = [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; };
-        if (HasNonTextSignature(head) || IsBinaryFileOpening(bytes) || std::none_of(bytes.begin(), bytes.end(), high))
-            return false;
+        if (OpensLikeNonUtf8(bytes) || std::none_of(bytes.begin(), bytes.end(), high)) return false;
     }
     return IsStrictUtf8(bytes) && std::memchr(bytes.data(), 0, bytes.size()) == nullptr;
 }

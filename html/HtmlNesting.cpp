@@ -280,11 +280,10 @@ private:
     std::vector<std::string> formatting_;  // an empty entry is a marker
 };
 
-bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 std::string ReadName(std::string_view html, std::size_t& i) {
     std::string name;
-    while (i < html.size() && !IsTagSpace(html[i]) && html[i] != '/' && html[i] != '>') name += ToLowerAscii(html[i++]);
+    while (i < html.size() && !IsHtmlSpace(html[i]) && html[i] != '/' && html[i] != '>')
+        name += ToLowerAscii(html[i++]);
     return name;
 }
 
@@ -297,7 +296,7 @@ bool SkipTagRest(std::string_view html, std::size_t& i) {
             std::size_t close = html.find(c, i + 1);
             i = close == std::string_view::npos ? html.size() - 1 : close;
         }
-        if (!IsTagSpace(c)) previous = c;
+        if (!IsHtmlSpace(c)) previous = c;
         ++i;
     }
     if (i < html.size()) ++i;

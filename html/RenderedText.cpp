@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "html/CaseMapping.h"
+#include "text/Ascii.h"
 #include "text/HtmlEntities.h"
 #include "text/Utf.h"
 
@@ -16,9 +17,7 @@ constexpr char16_t kObjectReplacement = 0xFFFC;
 
 bool IsCollapsible(char16_t c) { return c <= u' ' && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'); }
 
-bool IsHtmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
-
-bool IsBlank(std::u16string_view text) { return std::all_of(text.begin(), text.end(), IsHtmlSpace); }
+bool IsBlank(std::u16string_view text) { return std::all_of(text.begin(), text.end(), IsHtmlSpace<char16_t>); }
 
 // The list of strings and required line break counts that the collection steps produce, folded
 // as they come: a run of counts becomes as many line feeds as the largest of them, and counts at

@@ -9,13 +9,11 @@ namespace {
 // Ancestors searched for a descendant combinator; deeper matches are not looked for.
 constexpr int kMaxAncestorSteps = 1024;
 
-bool IsCssSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
-
 bool IsNameChar(char16_t c) { return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == u'-' || c == u'_' || c >= 0x80; }
 
 std::u16string_view Trim(std::u16string_view s) {
-    while (!s.empty() && IsCssSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsCssSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsHtmlSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsHtmlSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -137,7 +135,7 @@ bool ParseCompound(std::u16string_view s, std::size_t& i, CssCompound& compound,
         if (id) compound.id = std::move(name), specificity += 1u << 16;
         else compound.classes.push_back(std::move(name)), specificity += 1u << 8;
     }
-    return i > start && (i == s.size() || IsCssSpace(s[i]) || s[i] == u'>');
+    return i > start && (i == s.size() || IsHtmlSpace(s[i]) || s[i] == u'>');
 }
 
 bool ParseSelector(std::u16string_view text, CssSelector& selector) {
@@ -148,13 +146,13 @@ bool ParseSelector(std::u16string_view text, CssSelector& selector) {
         if (!ParseCompound(s, i, compound, selector.specificity)) return false;
         selector.compounds.push_back(std::move(compound));
         bool space = false;
-        while (i < s.size() && IsCssSpace(s[i])) ++i, space = true;
+        while (i < s.size() && IsHtmlSpace(s[i])) ++i, space = true;
         if (i == s.size()) return true;
         char16_t combinator = u' ';
         if (s[i] == u'>') {
             combinator = u'>';
             ++i;
-            while (i < s.size() && IsCssSpace(s[i])) ++i;
+            while (i < s.size() && IsHtmlSpace(s[i])) ++i;
         } else if (!space) {
             return false;
         }
@@ -228,7 +226,7 @@ void ParseCssRules(std::u16string_view sheet, std::vector<CssRule>& rules) {
     std::u16string_view s = text;
     std::size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (IsCssSpace(s[i]) || s[i] == u'}')) ++i;
+        while (i < s.size() && (IsHtmlSpace(s[i]) || s[i] == u'}')) ++i;
         if (i == s.size()) break;
         std::size_t open = s.find(u'{', i);
         if (s[i] == u'@') {
@@ -267,9 +265,9 @@ std::vector<std::u16string_view> ClassNames(const MarkupTree& tree, MarkupNodeId
     if (!FindAttribute(tree, element, u"class", value)) return names;
     std::size_t i = 0;
     while (i < value.size()) {
-        while (i < value.size() && IsCssSpace(value[i])) ++i;
+        while (i < value.size() && IsHtmlSpace(value[i])) ++i;
         std::size_t start = i;
-        while (i < value.size() && !IsCssSpace(value[i])) ++i;
+        while (i < value.size() && !IsHtmlSpace(value[i])) ++i;
         if (i > start) names.push_back(value.substr(start, i - start));
     }
     return names;

@@ -10,7 +10,7 @@
 #include "html/InternalSubset.h"
 #include "text/HtmlEntities.h"
 #include "text/Utf.h"
-#include "platform/XmlParse.h"
+#include "xml/XmlParse.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/FileBytes.h"
 #include "platform/NativePath.h"
 #include "text/Utf.h"
 
@@ -289,24 +290,14 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
     Fd fd(open(Resolved(path, letterCase).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size > maxBytes) size = maxBytes;
-    std::string bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = read(fd.get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadOpenFile(static_cast<std::uint64_t>(st.st_size), maxBytes,
+                        [&fd](char* buffer, std::size_t count) -> std::optional<std::size_t> {
+                            for (;;) {
+                                const ssize_t n = read(fd.get(), buffer, count);
+                                if (n >= 0) return static_cast<std::size_t>(n);
+                                if (errno != EINTR) return std::nullopt;
+                            }
+                        });
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {

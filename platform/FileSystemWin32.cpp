@@ -10,6 +10,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/FileBytes.h"
 #include "platform/NativePath.h"
 #include "text/PathText.h"
 #include "text/Utf.h"
@@ -256,23 +257,13 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
     LARGE_INTEGER fileSize;
     if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &fileSize))
         return std::nullopt;
-    std::uint64_t size = static_cast<std::uint64_t>(fileSize.QuadPart);
-    if (size > maxBytes) size = maxBytes;
-    std::string bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)), got = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
-        if (got == 0) break;
-        done += got;
-    }
-    bytes.resize(done);
-    return bytes;
+    return ReadOpenFile(static_cast<std::uint64_t>(fileSize.QuadPart), maxBytes,
+                        [&file](char* buffer, std::size_t count) -> std::optional<std::size_t> {
+                            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+                            DWORD got = 0;
+                            if (!ReadFile(file.get(), buffer, chunk, &got, nullptr)) return std::nullopt;
+                            return got;
+                        });
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {

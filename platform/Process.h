@@ -33,7 +33,10 @@ public:
     std::size_t Running() const;
 
 private:
-    struct Children;  // the system's handles of the processes still running
+    struct Children;  // the processes still running (platform/ProcessChildren.h)
+    // Once stop is true, asks every process still running to stop; only the first time.
+    void StopAllOnce(const std::atomic<bool>* stop);
+
     std::unique_ptr<Children> children_;
     bool stopSent_ = false;
 };

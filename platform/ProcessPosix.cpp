@@ -1,5 +1,3 @@
-#include "platform/Process.h"
-
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -8,43 +6,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+
+#include "platform/ProcessChildren.h"
 
 extern char** environ;
 
-namespace {
-
-constexpr std::size_t kKeptOutput = 64 * 1024;
-
-struct Child {
+struct SystemChild {
     pid_t pid;
     int outputFd;
-    std::size_t key;
     std::string output;
 };
 
-}  // namespace
+void SystemChildDeleter::operator()(SystemChild* child) const { delete child; }
 
-struct ChildProcesses::Children {
-    std::vector<Child> list;
-
-    EndedProcess Reap(std::size_t index);
-};
-
-ChildProcesses::ChildProcesses() : children_(std::make_unique<Children>()) {}
-
-ChildProcesses::~ChildProcesses() {
-    while (WaitForOne()) {}
-}
-
-std::size_t ChildProcesses::Running() const { return children_->list.size(); }
-
-bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args) {
-    if (args.empty()) return false;
+SystemChildPtr StartSystemChild(const std::vector<std::string>& args) {
     int fds[2];
     // Close-on-exec, so that no other child holds this one's pipe open past its end.
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -58,24 +37,31 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
     close(fds[1]);
     if (error != 0) {
         close(fds[0]);
-        return false;
+        return nullptr;
     }
-    children_->list.push_back({pid, fds[0], key, {}});
-    return true;
+    return SystemChildPtr(new SystemChild{pid, fds[0], {}});
+}
+
+void StopSystemChild(SystemChild& child) { kill(child.pid, SIGTERM); }
+
+void EndSystemChild(SystemChild& child, EndedProcess& ended) {
+    close(child.outputFd);
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+    ended.output = std::move(child.output);
+    if (WIFEXITED(status)) ended.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
 }
 
 std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* stop) {
-    std::vector<Child>& running = children_->list;
+    std::vector<Children::Running>& running = children_->list;
     if (running.empty()) return std::nullopt;
     std::vector<pollfd> polled(running.size());
     // A stop asked for just before poll interrupts nothing: the wait looks again now and then.
     const int timeout = stop ? 200 : -1;
     for (;;) {
-        if (stop && stop->load() && !stopSent_) {
-            stopSent_ = true;
-            for (const Child& child : running) kill(child.pid, SIGTERM);
-        }
-        for (std::size_t i = 0; i < running.size(); ++i) polled[i] = {running[i].outputFd, POLLIN, 0};
+        StopAllOnce(stop);
+        for (std::size_t i = 0; i < running.size(); ++i) polled[i] = {running[i].system->outputFd, POLLIN, 0};
         if (poll(polled.data(), polled.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             return children_->Reap(0);  // cannot watch the pipes: wait for the first child itself
@@ -83,30 +69,14 @@ std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* 
         for (std::size_t i = 0; i < running.size(); ++i) {
             if (polled[i].revents == 0) continue;
             char buffer[4096];
-            const ssize_t got = read(running[i].outputFd, buffer, sizeof buffer);
+            const ssize_t got = read(running[i].system->outputFd, buffer, sizeof buffer);
             if (got > 0) {
-                std::string& output = running[i].output;
-                output.append(buffer, std::min<std::size_t>(std::size_t(got),
-                                                            kKeptOutput - std::min(kKeptOutput, output.size())));
+                KeepOutput(running[i].system->output, std::string_view(buffer, std::size_t(got)));
             } else if (got == 0 || errno != EINTR) {
                 return children_->Reap(i);  // its end of the pipe is closed: it has ended or is ending
             }
         }
     }
-}
-
-EndedProcess ChildProcesses::Children::Reap(std::size_t index) {
-    Child child = std::move(list[index]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    close(child.outputFd);
-    int status = 0;
-    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
-    EndedProcess ended;
-    ended.key = child.key;
-    ended.output = std::move(child.output);
-    if (WIFEXITED(status)) ended.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
-    return ended;
 }
 
 std::string CurrentExecutable() {

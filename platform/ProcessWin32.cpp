@@ -1,16 +1,13 @@
-#include "platform/Process.h"
-
 #include <windows.h>
 
 #include <algorithm>
 #include <thread>
 #include <utility>
 
+#include "platform/ProcessChildren.h"
 #include "text/Utf.h"
 
 namespace {
-
-constexpr std::size_t kKeptOutput = 64 * 1024;
 
 std::wstring Wide(std::string_view utf8) {
     const std::u16string text = Utf8ToUtf16(utf8);
@@ -51,48 +48,38 @@ std::wstring CommandLineOf(const std::vector<std::string>& args) {
     return line;
 }
 
+}  // namespace
+
 // One running process: its handle, and a thread that drains its output pipe, so that a child
 // that says much is never stopped by a full pipe while this process waits for another one.
-struct Child {
+struct SystemChild {
     HANDLE process = nullptr;
     HANDLE output = nullptr;  // this end of the pipe, which the reader closes when it is done
-    std::size_t key = 0;
     std::string text;
     std::thread reader;
 };
+
+void SystemChildDeleter::operator()(SystemChild* child) const { delete child; }
+
+namespace {
 
 void ReadAll(HANDLE pipe, std::string& text) {
     char buffer[4096];
     DWORD got = 0;
     // Fails with ERROR_BROKEN_PIPE once every writer has closed its end.
     while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, std::min<std::size_t>(got, kKeptOutput - std::min(kKeptOutput, text.size())));
+        KeepOutput(text, std::string_view(buffer, got));
 }
 
 }  // namespace
 
-struct ChildProcesses::Children {
-    std::vector<std::unique_ptr<Child>> list;
-
-    EndedProcess Reap(std::size_t index);
-};
-
-ChildProcesses::ChildProcesses() : children_(std::make_unique<Children>()) {}
-
-ChildProcesses::~ChildProcesses() {
-    while (WaitForOne()) {}
-}
-
-std::size_t ChildProcesses::Running() const { return children_->list.size(); }
-
-bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args) {
-    if (args.empty()) return false;
+SystemChildPtr StartSystemChild(const std::vector<std::string>& args) {
     // Only the writing end is inherited; it is closed here as soon as the child holds it, so a
     // child started later never inherits another child's pipe (processes are started one at a
     // time, by this thread alone).
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return nullptr;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
@@ -109,29 +96,37 @@ bool ChildProcesses::Start(std::size_t key, const std::vector<std::string>& args
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);
-        return false;
+        return nullptr;
     }
     CloseHandle(info.hThread);
-    auto child = std::make_unique<Child>();
+    SystemChildPtr child(new SystemChild);
     child->process = info.hProcess;
     child->output = readEnd;
-    child->key = key;
     child->reader = std::thread(ReadAll, readEnd, std::ref(child->text));
-    children_->list.push_back(std::move(child));
-    return true;
+    return child;
+}
+
+// The children have no console of their own to hear Ctrl-C on: they are ended. What they leave
+// (a work folder, an unfinished text) the next run removes, as no process holds it.
+void StopSystemChild(SystemChild& child) { TerminateProcess(child.process, 130); }
+
+void EndSystemChild(SystemChild& child, EndedProcess& ended) {
+    WaitForSingleObject(child.process, INFINITE);
+    // The pipe ends once the child and whatever it started with its handles have closed them.
+    child.reader.join();
+    CloseHandle(child.output);
+    DWORD code = 0;
+    ended.output = std::move(child.text);
+    if (GetExitCodeProcess(child.process, &code)) ended.exitCode = static_cast<int>(code);
+    CloseHandle(child.process);
 }
 
 std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* stop) {
-    std::vector<std::unique_ptr<Child>>& running = children_->list;
+    std::vector<Children::Running>& running = children_->list;
     if (running.empty()) return std::nullopt;
-    // The children have no console of their own to hear Ctrl-C on: they are ended. What they
-    // leave (a work folder, an unfinished text) the next run removes, as no process holds it.
-    if (stop && stop->load() && !stopSent_) {
-        stopSent_ = true;
-        for (const auto& child : running) TerminateProcess(child->process, 130);
-    }
+    StopAllOnce(stop);
     std::vector<HANDLE> handles;
-    for (const auto& child : running) handles.push_back(child->process);
+    for (const Children::Running& child : running) handles.push_back(child.system->process);
     // One wait takes at most MAXIMUM_WAIT_OBJECTS handles: more are watched a group at a time.
     const std::size_t groups = (handles.size() + MAXIMUM_WAIT_OBJECTS - 1) / MAXIMUM_WAIT_OBJECTS;
     for (std::size_t group = 0;; group = (group + 1) % groups) {
@@ -143,22 +138,6 @@ std::optional<EndedProcess> ChildProcesses::WaitForOne(const std::atomic<bool>* 
         if (result < WAIT_OBJECT_0 + count) return children_->Reap(first + (result - WAIT_OBJECT_0));
         if (result == WAIT_FAILED) return children_->Reap(first);  // cannot watch them: wait for one itself
     }
-}
-
-EndedProcess ChildProcesses::Children::Reap(std::size_t index) {
-    std::unique_ptr<Child> child = std::move(list[index]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-    WaitForSingleObject(child->process, INFINITE);
-    // The pipe ends once the child and whatever it started with its handles have closed them.
-    child->reader.join();
-    CloseHandle(child->output);
-    DWORD code = 0;
-    EndedProcess ended;
-    ended.key = child->key;
-    ended.output = std::move(child->text);
-    if (GetExitCodeProcess(child->process, &code)) ended.exitCode = static_cast<int>(code);
-    CloseHandle(child->process);
-    return ended;
 }
 
 std::string CurrentExecutable() {

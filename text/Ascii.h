@@ -32,6 +32,12 @@ constexpr bool IsXmlSpace(C c) {
     return c == C(' ') || c == C('\t') || c == C('\r') || c == C('\n');
 }
 
+// The white space of HTML and CSS: space, tab, LF, FF and CR.
+template <CodeUnit C>
+constexpr bool IsHtmlSpace(C c) {
+    return c == C(' ') || c == C('\t') || c == C('\n') || c == C('\f') || c == C('\r');
+}
+
 // The value of a hexadecimal digit, or -1.
 template <CodeUnit C>
 constexpr int HexValue(C c) {

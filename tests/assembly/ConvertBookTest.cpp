@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "chapter/ConversionMode.h"
@@ -309,9 +309,10 @@ TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
             bool sourceHasReplacement = false;
             std::size_t at = 0;
             for (const std::u16string& idref : book.spineIdrefs) {
-                auto k = std::find(book.manifestIds.begin(), book.manifestIds.end(), idref);
-                if (k == book.manifestIds.end()) continue;
-                std::u16string path = ResolveChapterPath(book, book.manifestHrefs[k - book.manifestIds.begin()]);
+                auto k = std::find_if(book.manifest.begin(), book.manifest.end(),
+                                      [&idref](const ManifestItem& item) { return item.id == idref; });
+                if (k == book.manifest.end()) continue;
+                std::u16string path = ResolveChapterPath(book, k->href);
                 if (path.empty()) continue;
                 std::u16string markup = ReadChapterText(path);
                 sourceHasReplacement |= markup.find(u'\uFFFD') != std::u16string::npos;

@@ -31,8 +31,7 @@ TEST(EpubBook, StartsWithOnlyTheSourceAndBaseName) {
     for (const std::u16string* field : {&book.workFolder, &book.contentFolder, &book.packagePath, &book.navPath,
                                         &book.title, &book.creator, &book.publisher, &book.description})
         EXPECT_TRUE(field->empty());
-    EXPECT_TRUE(book.manifestIds.empty());
-    EXPECT_TRUE(book.manifestHrefs.empty());
+    EXPECT_TRUE(book.manifest.empty());
     EXPECT_TRUE(book.spineIdrefs.empty());
 }
 
@@ -53,6 +52,10 @@ TEST(EpubBook, DestructionRemovesItsWorkFolderOnly) {
 }
 
 TEST(DeleteFolder, DropsOneTrailingBackslashAndNeverFollowsLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine cannot make symbolic links (CreateSymbolicLinkW is not implemented); tests/windows makes one "
+                    "where it can";
+#endif
     TempFolder temp;
     std::filesystem::create_directories(temp / "Novel/a/b");
     WriteBytes(temp / "Novel/a/b/c.txt", "x");

@@ -394,6 +394,10 @@ TEST_F(HostileArchiveTest, SkipsNamesThatNoFileShouldHave) {
 }
 
 TEST_F(HostileArchiveTest, NeverFollowsALinkPlantedInTheWorkRoot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Wine cannot make symbolic links (CreateSymbolicLinkW is not implemented); tests/windows makes one "
+                    "where it can";
+#endif
     WriteBytes(temp / "victim/keep.txt", "keep");
     RawZip zip;
     zip.AddBook();

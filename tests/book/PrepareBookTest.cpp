@@ -165,6 +165,10 @@ TEST_F(PrepareBookTest, KeepsTheMembersPermissions) {
 }
 
 TEST_F(PrepareBookTest, DecodesUtf8NamesAsUtf8AndOthersInTheAnsiCodePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the ANSI code page is chosen with LC_ALL; Windows has the system's (GetACP), which "
+                    "Win32AnsiCodePage936 covers";
+#endif
     ScopedEnv lang("LC_ALL", "zh_CN.GBK");
     auto members = TreeMembers(false);
     members.push_back({"OEBPS/第一章.xhtml", "flagged", 8, 0x81A40000, true});

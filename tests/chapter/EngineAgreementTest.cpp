@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ReadChapterText.h"

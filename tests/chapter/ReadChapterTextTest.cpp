@@ -15,6 +15,10 @@ struct DecodeCase {
 };
 
 TEST(ReadChapterText, DecodesByMarkOrUtf8StructureElseAnsi) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the ANSI code page is chosen with LC_ALL; Windows has the system's (GetACP), which "
+                    "Win32AnsiCodePage936 covers";
+#endif
     ScopedEnv locale("LC_ALL", "zh_CN.GBK");
     using K = TextFileKind;
     const DecodeCase cases[] = {
@@ -65,6 +69,10 @@ TEST(ReadChapterText, ReadsADeclaredLegacyEncodingWhateverTheLocale) {
 }
 
 TEST(ReadChapterText, KeepsTheTextAfterAStrayNul) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the ANSI code page is chosen with LC_ALL; Windows has the system's (GetACP), which "
+                    "Win32AnsiCodePage936 covers";
+#endif
     TempFolder temp;
     WriteBytes(temp / "nul.xhtml", std::string("\xE4\xB8\xAD\0\xE6\x96\x87", 7));
     EXPECT_EQ(ReadChapterText(U16(temp / "nul.xhtml")), u"中文");

@@ -9,12 +9,12 @@
 #include <string>
 #include <utility>
 
-#include "assembly/ChapterPath.h"
-#include "assembly/PackageDocument.h"
+#include "epub/ChapterPath.h"
+#include "epub/PackageDocument.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ReadChapterText.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "support/GumboDepth.h"
 #include "support/TestFiles.h"
 
@@ -82,8 +82,8 @@ TEST(HtmlNesting, NeverSaysLessThanTheParserBuildsForTheCorpusChapters) {
         ASSERT_TRUE(PrepareBook(book)) << entry.path();
         XmlCursor cursor;
         ReadPackageDocument(book, cursor);
-        for (const std::u16string& href : book.manifestHrefs) {
-            std::u16string path = ResolveChapterPath(book, href);
+        for (const ManifestItem& item : book.manifest) {
+            std::u16string path = ResolveChapterPath(book, item.href);
             if (path.empty() || !(U8(path).ends_with("html") || U8(path).ends_with("htm"))) continue;
             ExpectNoUnderestimate(U8(ReadChapterText(path)), U8(path));
             ++chapters;

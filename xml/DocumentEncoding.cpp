@@ -1,4 +1,4 @@
-#include "platform/DocumentEncoding.h"
+#include "xml/DocumentEncoding.h"
 
 #include <optional>
 

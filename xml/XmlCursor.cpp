@@ -1,12 +1,12 @@
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 #include <pugixml.hpp>
 
-#include "platform/DocumentEncoding.h"
+#include "xml/DocumentEncoding.h"
 #include "platform/FileSystem.h"
 #include "text/HtmlEntities.h"
 #include "text/Utf.h"
-#include "platform/XmlParse.h"
+#include "xml/XmlParse.h"
 
 struct XmlCursor::Document {
     pugi::xml_document tree;

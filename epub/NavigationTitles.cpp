@@ -1,7 +1,7 @@
-#include "assembly/NavigationTitles.h"
+#include "epub/NavigationTitles.h"
 
 #include "book/EpubBook.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/XmlParse.h"
+#include "xml/XmlParse.h"
 
 #include <cstring>
 #include <string_view>

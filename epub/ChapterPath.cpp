@@ -1,4 +1,4 @@
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
-#include "assembly/EncryptedFiles.h"
+#include "epub/EncryptedFiles.h"
 
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 #include "book/EpubBook.h"
 #include "platform/NativePath.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "text/PathText.h"
 
 namespace {

@@ -1,17 +1,15 @@
-#include "assembly/SpineItems.h"
+#include "epub/SpineItems.h"
 
 #include "book/EpubBook.h"
 #include "text/Ascii.h"
 
 namespace {
 
-bool IsAsciiSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f'; }
-
 // "Text/HTML; charset=utf-8 " -> "text/html".
 std::u16string BareMediaType(std::u16string_view mediaType) {
     mediaType = mediaType.substr(0, mediaType.find(u';'));
-    while (!mediaType.empty() && IsAsciiSpace(mediaType.front())) mediaType.remove_prefix(1);
-    while (!mediaType.empty() && IsAsciiSpace(mediaType.back())) mediaType.remove_suffix(1);
+    while (!mediaType.empty() && IsHtmlSpace(mediaType.front())) mediaType.remove_prefix(1);
+    while (!mediaType.empty() && IsHtmlSpace(mediaType.back())) mediaType.remove_suffix(1);
     return ToLowerAscii(mediaType);
 }
 
@@ -32,25 +30,21 @@ bool IsBinaryMediaType(std::u16string_view mediaType) {
     return type == u"application/vnd.ms-opentype";
 }
 
-const std::u16string& SpineItems::Field(const std::vector<std::u16string>& list, std::size_t k) const {
-    return k < list.size() ? list[k] : none_;
-}
-
 std::size_t SpineItems::TextItem(std::size_t k) {
-    const std::u16string& mediaType = Field(book_.manifestMediaTypes, k);
+    const std::u16string& mediaType = book_.manifest[k].mediaType;
     if (mediaType.empty() || IsTextMediaType(mediaType)) return k;
-    if (!Field(book_.manifestFallbacks, k).empty()) return FollowFallbacks(k);
+    if (!book_.manifest[k].fallback.empty()) return FollowFallbacks(k);
     return IsBinaryMediaType(mediaType) ? kBinary : k;
 }
 
 std::size_t SpineItems::FollowFallbacks(std::size_t k) {
     if (firstPositions_.empty())
-        for (std::size_t i = book_.manifestIds.size(); i-- > 0;) firstPositions_[book_.manifestIds[i]] = i;
+        for (std::size_t i = book_.manifest.size(); i-- > 0;) firstPositions_[book_.manifest[i].id] = i;
     for (std::size_t link = 0; link < kMaxFallbackLinks; ++link) {
-        auto next = firstPositions_.find(Field(book_.manifestFallbacks, k));
+        auto next = firstPositions_.find(book_.manifest[k].fallback);
         if (next == firstPositions_.end()) return kBinary;
         k = next->second;
-        if (IsTextMediaType(Field(book_.manifestMediaTypes, k))) return k;
+        if (IsTextMediaType(book_.manifest[k].mediaType)) return k;
     }
     return kBinary;
 }

@@ -1,7 +1,7 @@
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 
 #include "book/EpubBook.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 namespace {
 
@@ -41,11 +41,9 @@ void ReadManifest(EpubBook& book, XmlCursor& cursor) {
     cursor.EnterElement();
     while (cursor.FindElementInNamespace(u"item", kPackageNamespace)) {
         cursor.EnterElement();
-        book.manifestIds.push_back(cursor.GetAttribute(u"id"));
-        book.manifestHrefs.push_back(cursor.GetAttribute(u"href"));
-        book.manifestMediaTypes.push_back(cursor.GetAttribute(u"media-type"));
-        book.manifestFallbacks.push_back(cursor.GetAttribute(u"fallback"));
-        book.manifestProperties.push_back(cursor.GetAttribute(u"properties"));
+        book.manifest.push_back({cursor.GetAttribute(u"id"), cursor.GetAttribute(u"href"),
+                                 cursor.GetAttribute(u"media-type"), cursor.GetAttribute(u"fallback"),
+                                 cursor.GetAttribute(u"properties")});
         cursor.LeaveElement();
     }
     cursor.LeaveElement();

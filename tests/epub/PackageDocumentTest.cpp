@@ -1,10 +1,10 @@
-#include "assembly/PackageDocument.h"
+#include "epub/PackageDocument.h"
 
 #include <gtest/gtest.h>
 
-#include "assembly/NavigationTitles.h"
+#include "epub/NavigationTitles.h"
 #include "book/EpubBook.h"
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -119,8 +119,13 @@ TEST(ReadPackageDocument, ReadsWhatStandsWhereTheSearchesLook) {
         EXPECT_EQ((std::vector<std::u16string>{book.title, book.creator, book.publisher, book.description}), c.fields)
             << c.what;
         EXPECT_EQ(book.spineIdrefs, c.spine) << c.what;
-        EXPECT_EQ(book.manifestIds, c.ids) << c.what;
-        EXPECT_EQ(book.manifestHrefs, c.hrefs) << c.what;
+        std::vector<std::u16string> ids, hrefs;
+        for (const ManifestItem& item : book.manifest) {
+            ids.push_back(item.id);
+            hrefs.push_back(item.href);
+        }
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(hrefs, c.hrefs) << c.what;
     }
 }
 

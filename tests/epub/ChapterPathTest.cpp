@@ -1,4 +1,4 @@
-#include "assembly/ChapterPath.h"
+#include "epub/ChapterPath.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 namespace {
 
 TEST(ResolveChapterPath, GivesTheFileAsTheFileSystemSpellsIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' file system resolves letter case itself; this is the resolution Linux needs";
+#endif
     TempFolder temp;
     WriteBytes(temp / "OEBPS/Text/Ch1.xhtml", "one");
     WriteBytes(temp / "OEBPS/Text/\xE7\xAB\xA0 2.xhtml", "two");

@@ -25,17 +25,15 @@ public:
     static constexpr std::size_t kBinary = static_cast<std::size_t>(-1);
     static constexpr std::size_t kMaxFallbackLinks = 64;
 
-    // The manifest position whose file holds the text of the item at position k: k itself, or the
+    // The manifest position whose file holds the text of the manifest item k: k itself, or the
     // first text item of its fallback chain; kBinary when the item is no text and nothing in its
     // chain is. An item without a media type, or of a type neither text nor binary without a
     // fallback, is read as it is.
     std::size_t TextItem(std::size_t k);
 
 private:
-    const std::u16string& Field(const std::vector<std::u16string>& list, std::size_t k) const;
     std::size_t FollowFallbacks(std::size_t k);
 
     const EpubBook& book_;
-    const std::u16string none_;
     std::unordered_map<std::u16string, std::size_t> firstPositions_;  // filled on first use
 };

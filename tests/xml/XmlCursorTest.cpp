@@ -1,4 +1,4 @@
-#include "platform/XmlCursor.h"
+#include "xml/XmlCursor.h"
 
 #include <gtest/gtest.h>
 
