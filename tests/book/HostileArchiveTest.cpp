@@ -564,6 +564,20 @@ TEST_F(HostileArchiveTest, MembersUnpackedSideBySideEndAsOneAfterTheOther) {
              zip.Add(Deflated("OEBPS/c/d.txt", Prose(kBig, 4)));
          },
          {{"OEBPS/a/b.txt", Prose(kBig, 2)}, {"OEBPS/c", Prose(kBig, 3)}, {"OEBPS/c/d.txt", ""}}},
+        {"many directory entries that point at one member's data: the first one alone is written",
+         [](RawZip& zip) {
+             Entry shared = Deflated("OEBPS/s00.txt", Prose(kBig, 1));
+             std::uint64_t at = zip.Add(shared);
+             for (int i = 1; i < 20; ++i) {
+                 shared.name = "OEBPS/s" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+                 zip.AddDirectoryEntry(shared, at);
+             }
+             zip.Add(Deflated("OEBPS/after.txt", Prose(kBig, 2)));
+         },
+         {{"OEBPS/s00.txt", Prose(kBig, 1)},
+          {"OEBPS/s01.txt", ""},
+          {"OEBPS/s19.txt", ""},
+          {"OEBPS/after.txt", Prose(kBig, 2)}}},
         {"members that lie about their sizes or are cut short, between sound ones",
          [](RawZip& zip) {
              zip.Add(Deflated("OEBPS/1.txt", Prose(kBig, 1)));
