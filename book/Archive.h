@@ -1,5 +1,7 @@
 #pragma once
-// The small archive interface that the extraction uses, over minizip and zlib.
+// The small archive interface that the extraction uses: minizip reads the directory and checks
+// each member's local header; the data is read at its offset and inflated by libdeflate in one
+// piece when it is small enough to hold, else streamed through zlib.
 //
 // Members are reached in central-directory order. A book is untrusted input: member data that
 // overlaps another member's is refused, inflation stops at the declared size, and the total
@@ -56,9 +58,9 @@ inline constexpr std::int32_t kArchiveMemberCount = -1;
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
 
 // Every member's index, name, attributes and sizes as the central directory gives them (no
-// time), read quickly:
-// without the checks that GetArchiveItem makes, so that members it refuses are listed too. The
-// list ends early at a directory entry that cannot be read, as no later member can be reached.
+// time), read quickly: without the checks that GetArchiveItem makes, so that members it refuses
+// are listed too. The list ends early at a directory entry that cannot be read, as no later
+// member can be reached.
 std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
 
 // Writes member index as the file fileName (relative to rootFolder), or creates the
