@@ -1,9 +1,13 @@
 #pragma once
 // The book's text as a run of pieces in reading order, handed to a sink: ConvertBook collects
-// them into one string, ConvertBookToFile writes them to the target as they come.
+// them into one string, ConvertBookToFile and ConvertBookToStream encode and write them as they
+// come.
 
 #include <cstddef>
 #include <string_view>
+
+#include "assembly/BookResult.h"
+#include "assembly/ConvertOptions.h"
 
 struct EpubBook;
 
@@ -18,6 +22,10 @@ public:
     std::size_t Units() const { return units_; }
     // Room for the text to come, as far as it can be known beforehand; a hint only.
     virtual void Expect(std::size_t /*units*/) {}
+    // Whether Rewind takes back what the sink was given. One that cannot (a stream, a callback)
+    // is given text only once it stands: no early start, and nothing before the first chapter
+    // that has text.
+    virtual bool CanRewind() const { return true; }
     // Forgets every piece: the text starts again from nothing.
     void Rewind() {
         units_ = 0;
@@ -31,9 +39,14 @@ private:
 };
 
 // Prepares the book and hands its text to sink: the information and title blocks when asked
-// for, then every spine chapter with its separator. False when the book gives no text after all
-// (not prepared, no chapter with more than white space, or more than maxUnits units), whatever
-// the sink was given by then. Chapters are converted side by side on ChapterWorkerCount(workers)
-// threads in the ConversionMode current at the call, from the moment their files are unpacked.
-bool WriteBookText(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::size_t maxUnits, BookTextSink& sink,
-                   unsigned workers = 0);
+// for, then every spine chapter with its separator. Converted when the book gave text; NoText
+// when it gives none after all (no chapter with more than white space, or more than maxUnits
+// units), NotOpened when it could not be prepared, Stopped when options.stop asked for it,
+// whatever a sink that can rewind was given by then. The book record keeps the problem and the
+// lost chapters too. Chapters are converted in options.mode side by side on
+// ChapterWorkerCount(options.chapterWorkers) threads, from the moment their files are unpacked
+// when the sink can rewind. The result's figures other than chapters are the caller's to fill.
+BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::size_t maxUnits, BookTextSink& sink);
+
+// The result of a book that ended before any text, with what the record knows of it.
+BookResult ResultOf(const EpubBook& book, BookOutcome outcome);

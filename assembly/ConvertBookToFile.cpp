@@ -6,6 +6,7 @@
 #include "assembly/BookText.h"
 #include "assembly/ConvertBook.h"
 #include "assembly/OutputFile.h"
+#include "book/EpubBook.h"
 #include "platform/BusyIndicator.h"
 
 namespace {
@@ -13,6 +14,7 @@ namespace {
 class FileSink : public BookTextSink {
 public:
     explicit FileSink(OutputFileWriter& writer) : writer_(writer) {}
+    bool CanRewind() const override { return writer_.CanRewind(); }
 
 private:
     // After a failed write the text is still counted, not kept: whether the book gives any text
@@ -22,34 +24,53 @@ private:
     OutputFileWriter& writer_;
 };
 
-BookFileResult Failed(FileErrorCause cause) { return {BookFileOutcome::FileError, cause}; }
+// Takes the text and keeps nothing of it: for a target that cannot be made, whose failure is told
+// only once the book has shown that it gives text.
+class DroppedText : public BookTextSink {
+    void Take(std::u16string_view) override {}
+    void Restart() override {}
+};
 
-// The target cannot even be opened for writing: the text is made in memory as ConvertBook makes
-// it, so that an empty book still gives its own outcome first.
-BookFileResult ConvertInMemory(EpubBook& book, bool withBookInfo, bool withChapterTitles, unsigned workers,
-                               FileErrorCause cause) {
-    if (ConvertBook(book, withBookInfo, withChapterTitles, kMaxBookTextUnits, workers).empty()) return {};
-    return Failed(cause);
+BookResult TargetFailed(BookResult result, FileErrorCause cause) {
+    result.outcome = BookOutcome::TargetError;
+    result.fileCause = cause;
+    result.characters = result.bytesWritten = 0;
+    return result;
+}
+
+BookResult Convert(EpubBook& book, OutputFileWriter& writer, const ConvertOptions& options, TargetCheck check) {
+    if (writer.Failure() != FileErrorCause::None) {
+        if (check == TargetCheck::BeforeWork)
+            return TargetFailed(ResultOf(book, BookOutcome::TargetError), writer.Failure());
+        DroppedText dropped;
+        BookResult result = WriteBookText(book, options, kMaxBookTextUnits, dropped);
+        return result.outcome == BookOutcome::Converted ? TargetFailed(result, writer.Failure()) : result;
+    }
+    FileSink sink(writer);
+    BookResult result = WriteBookText(book, options, kMaxBookTextUnits, sink);
+    if (result.outcome != BookOutcome::Converted) return result;
+    if (FileErrorCause cause = writer.Commit(); cause != FileErrorCause::None) return TargetFailed(result, cause);
+    result.characters = writer.Characters();
+    result.bytesWritten = writer.BytesWritten();
+    return result;
 }
 
 }  // namespace
 
-BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::u16string_view target,
-                                 unsigned workers) {
+BookResult ConvertBookToFile(EpubBook& book, std::u16string_view target, const ConvertOptions& options,
+                             TargetCheck check) {
     BusyScope busy;
-    OutputFileWriter writer(target);
-    if (writer.Failure() != FileErrorCause::None)
-        return ConvertInMemory(book, withBookInfo, withChapterTitles, workers, writer.Failure());
     try {
-        FileSink sink(writer);
-        if (!WriteBookText(book, withBookInfo, withChapterTitles, kMaxBookTextUnits, sink, workers) ||
-            sink.Units() == 0)
-            return {};
+        OutputFileWriter writer(target, options.form);
+        return Convert(book, writer, options, check);
     } catch (const std::bad_alloc&) {
         // A book too large for this machine's memory fails like a book that gives no text.
-        return {};
+        return ResultOf(book, BookOutcome::NoText);
     }
-    FileErrorCause cause = writer.Commit();
-    if (cause != FileErrorCause::None) return Failed(cause);
-    return {BookFileOutcome::Written, FileErrorCause::None};
+}
+
+BookResult ConvertBookToFile(std::u16string_view source, std::u16string_view target, const ConvertOptions& options,
+                             TargetCheck check) {
+    EpubBook book{std::u16string(source)};
+    return ConvertBookToFile(book, target, options, check);
 }

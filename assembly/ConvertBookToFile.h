@@ -1,28 +1,25 @@
 #pragma once
-// One book straight to its text file: ConvertBook and WriteOutputFile in one step that never
-// holds the whole text, so that memory is bounded by a few chapters rather than the book.
+// One book straight to its text file, in any output form, without ever holding the whole text:
+// each chapter's bytes go to the target's new file as soon as it and those before it are known,
+// and the file replaces the target (the atomic replace of ReplacementFile) once the book is done.
+// A stream target (a FIFO, a character device, a socket) is written where it is, and gets text
+// only once it stands.
 
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "assembly/BookResult.h"
+#include "assembly/ConvertOptions.h"
 
 struct EpubBook;
 
-enum class BookFileOutcome {
-    Written,    // the target holds the text
-    EmptyText,  // the book gave no text: nothing written, an existing target as it was
-    FileError,  // the text could not be written (cause): an existing target as it was
-};
+// When a target that cannot be made is told. BeforeWork (the command line, the library): before
+// the archive is unpacked. AfterEmptyBook (the dialog): once the book has shown that it gives
+// text, so that an empty book's outcome wins over the file error.
+enum class TargetCheck { BeforeWork, AfterEmptyBook };
 
-struct BookFileResult {
-    BookFileOutcome outcome = BookFileOutcome::EmptyText;
-    FileErrorCause cause = FileErrorCause::None;
-};
+BookResult ConvertBookToFile(std::u16string_view source, std::u16string_view target, const ConvertOptions& options,
+                             TargetCheck check);
 
-// The outcome is the one that ConvertBook followed by WriteOutputFile gives: an empty text wins
-// over a target that cannot be written, and a text that cannot be written gives the cause that
-// writing it whole would give. Each chapter's text goes to the target's new file as soon as it
-// and those before it are known; the file replaces the target once the book is done.
-// Chapters are converted on as many threads as ChapterWorkerCount(workers) gives.
-BookFileResult ConvertBookToFile(EpubBook& book, bool withBookInfo, bool withChapterTitles, std::u16string_view target,
-                                 unsigned workers = 0);
+// The same for a book record made by the caller, who keeps it (and its work folder) afterwards.
+BookResult ConvertBookToFile(EpubBook& book, std::u16string_view target, const ConvertOptions& options,
+                             TargetCheck check);

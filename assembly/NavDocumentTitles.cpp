@@ -90,6 +90,11 @@ void AppendTocLabels(const MarkupTree& tree, std::u16string& text) {
     }
 }
 
+// The table of contents as a tree, when the document is well-formed.
+bool ReadNavTree(const std::u16string& navDocument, MarkupTree& tree) {
+    return BuildXhtmlTree(tree, Utf16ToUtf8(ReadChapterText(navDocument))) && !tree.nodes.empty();
+}
+
 }  // namespace
 
 std::u16string NavDocumentHref(const EpubBook& book) {
@@ -105,10 +110,29 @@ std::u16string FindNavDocument(const EpubBook& book) {
 
 void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text) {
     MarkupTree tree;
-    if (BuildXhtmlTree(tree, Utf16ToUtf8(ReadChapterText(navDocument))) && !tree.nodes.empty()) {
+    if (ReadNavTree(navDocument, tree)) {
         AppendLine(book.title, text);
         AppendLine(book.creator, text);
         AppendTocLabels(tree, text);
     }
     text += u"\r\n";
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument) {
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    MarkupTree tree;
+    if (!ReadNavTree(navDocument, tree)) return entries;
+    const MarkupNodeId nav = FindTocNav(tree);
+    if (nav == kNoMarkupNode) return entries;
+    // Nodes stand in document order, a node's descendants right after it and before the next
+    // node that is not one of them.
+    MarkupNodeId end = nav;
+    while (end != kNoMarkupNode && tree.nodes[end].nextSibling == kNoMarkupNode) end = tree.nodes[end].parent;
+    const std::size_t stop = end == kNoMarkupNode ? tree.nodes.size() : tree.nodes[end].nextSibling;
+    for (MarkupNodeId id = nav + 1; id < stop; ++id) {
+        std::u16string_view href;
+        if (IsElementNamed(tree, id, u"a") && FindAttribute(tree, id, u"href", href))
+            entries.emplace_back(std::u16string(href), LabelText(tree, id));
+    }
+    return entries;
 }

@@ -2,6 +2,8 @@
 // The chapter-title block from an EPUB 3 navigation document, for books without an NCX.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct EpubBook;
 
@@ -16,3 +18,7 @@ std::u16string NavDocumentHref(const EpubBook& book);
 // empty), the label of each top-level entry of the document's table of contents, then a closing
 // CR LF. A document that is not well-formed XML gives the closing CR LF alone.
 void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocument, std::u16string& text);
+
+// Every link of the document's table of contents, nested ones included, in document order: its
+// href (as written, fragment and all) and its label. Empty when the document is not well-formed.
+std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument);

@@ -13,7 +13,6 @@
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
-#include "chapter/ConversionMode.h"
 #include "platform/NativePath.h"
 #include "text/Utf.h"
 
@@ -65,11 +64,11 @@ void ExtractBook(benchmark::State& state) {
 // A speed-first conversion of a book of the given shape, timed from the archive to the text.
 void Convert(benchmark::State& state, const std::string& path) {
     if (path.empty()) state.SkipWithError("the book could not be written");
-    ConversionMode = SpeedFirst;
+    const ConvertOptions speedFirst{.mode = SpeedFirst, .withChapterTitles = true};
     std::size_t units = 0;
     for (auto _ : state) {
         auto book = std::make_unique<EpubBook>(Utf8ToUtf16(path));
-        std::u16string text = ConvertBook(*book, true, true);
+        std::u16string text = ConvertBook(*book, speedFirst);
         if (text.empty()) state.SkipWithError("the book gave no text");
         units = text.size();
         state.PauseTiming();

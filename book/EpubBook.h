@@ -1,10 +1,11 @@
 #pragma once
 // The book record: everything one conversion knows about one EPUB file.
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "book/StopCheck.h"
 
 class FolderLock;
 
@@ -12,6 +13,7 @@ class FolderLock;
 enum class BookProblem {
     None,
     NoWorkRoot,         // the folder for work folders cannot be made (problemDetail says why)
+    MissingFile,        // no file at the book's path
     NotAnArchive,       // the file is no ZIP archive
     EmptyFile,          // the file holds no byte
     ArchiveCutShort,    // a ZIP archive whose directory is missing or damaged: cut short, mostly
@@ -51,16 +53,18 @@ struct EpubBook {
     std::u16string creator;
     std::u16string publisher;
     std::u16string description;
+    std::u16string language;             // the first dc:language; not part of the book-information block
+    std::u16string identifier;           // the first dc:identifier; likewise
     std::vector<ManifestItem> manifest;  // in document order
     std::vector<std::u16string> spineIdrefs;
 
     // Keeps other processes from clearing or reusing the work folder while this record lives.
     std::unique_ptr<FolderLock> workFolderLock;
 
-    // Set by whoever runs the conversion; when it becomes true, the extraction and the chapters
+    // Set by whoever runs the conversion; when it asks to stop, the extraction and the chapters
     // stop at the next member or chapter, and the book gives no text (problem Stopped).
-    const std::atomic<bool>* stopRequested = nullptr;
-    bool StopRequested() const { return stopRequested && stopRequested->load(std::memory_order_relaxed); }
+    StopCheck stop;
+    bool StopRequested() const { return stop.Requested(); }
 
     // What went wrong, for those who tell the user more than that the book gave no text.
     BookProblem problem = BookProblem::None;

@@ -47,6 +47,7 @@ std::u16string ClaimWorkFolder(const std::u16string& root, const std::u16string&
 
 // What a file that minizip cannot open as an archive is, judged by its first bytes.
 BookProblem WhyNotAnArchive(std::u16string_view sourcePath) {
+    if (!PathFileExists(sourcePath, LetterCase::Exact)) return BookProblem::MissingFile;
     std::optional<std::string> head = ReadFileBytes(sourcePath, 4, LetterCase::Exact);
     if (head && head->empty()) return BookProblem::EmptyFile;
     // A local header or an end record at the start, but no directory to be found: cut short.

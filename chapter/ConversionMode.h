@@ -1,8 +1,6 @@
 #pragma once
 // How chapter markup becomes text: the program's own scanner alone, or the HTML engine with the
-// scanner as fallback. The values are those the dialog's radio pair stores.
+// scanner as fallback. The values are those the dialog's radio pair stores. The conversion is
+// told the mode with each call; only the dialogs keep a process-wide choice (frontend/).
 
 enum ConversionModeValue : int { AccuracyFirst = 0, SpeedFirst = 1 };
-
-// The one process-wide choice: set by a front end before each conversion, read by the chapter loop.
-extern ConversionModeValue ConversionMode;

@@ -9,6 +9,8 @@
 #include <thread>
 #include <unordered_set>
 
+#include "assembly/ConvertBookToFile.h"
+#include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
@@ -116,27 +118,19 @@ OutputForm FormFor(const CommandLineOptions& options, bool toStandardOutput) {
     return form;
 }
 
-// The dialog's command with the user's side played by the command line: the boxes are not
-// shown (the result value tells the outcome), the completion question is answered No, and "-"
-// is standard output.
-class CommandLineShell : public DialogShell {
+// Standard output as the stream of the text for "-": each piece goes out at once.
+class OutputStream : public ByteStream {
 public:
-    explicit CommandLineShell(std::ostream& out) : out_(out) {}
-    void ShowMessage(std::u16string_view, std::u16string_view, MessageIcon) override {}
-    bool AskYesNo(std::u16string_view, std::u16string_view) override { return false; }
-    void OpenFile(std::u16string_view) override {}
-    FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) override {
-        if (target != u"-") return DialogShell::WriteResult(target, text, form);
-        const std::string bytes = EncodeText(text, form);
+    explicit OutputStream(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override {
         errno = 0;
         out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out_.flush();
-        if (out_) return FileErrorCause::None;
-        outputError = errno ? errno : EIO;
-        return FileErrorCause::Generic;
+        if (out_) return true;
+        error = errno ? errno : EIO;
+        return false;
     }
-    bool WritesResultAsItComes(std::u16string_view target) const override { return target != u"-"; }
-    int outputError = 0;  // errno of a failed write to standard output
+    int error = 0;  // errno of the failed write
 
 private:
     std::ostream& out_;
@@ -150,9 +144,10 @@ struct BookReport {
 };
 
 // Why the book gave no text, after the message the dialog shows for it.
-std::string ProblemText(const ConvertResult& result) {
+std::string ProblemText(const BookResult& result) {
     switch (result.problem) {
         case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
+        case BookProblem::MissingFile: return "没有这个文件";
         case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
         case BookProblem::EmptyFile: return "这个文件是空的";
         case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
@@ -214,23 +209,22 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
 }
 
 // What the result value says of the book, in whole lines for standard error.
-BookReport ReportOf(const Job& job, const ConvertResult& result, const std::u16string& target, int outputError) {
+BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
     BookReport report;
     for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
     switch (result.outcome) {
-        case ConvertOutcome::Written:
+        case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
             return report;
-        case ConvertOutcome::Stopped: return {BookEnd::Stopped, {}};
-        case ConvertOutcome::MissingSource: return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
-        case ConvertOutcome::MissingTarget: return Failed(job, Utf16ToUtf8(kMissingTargetText), "");
-        case ConvertOutcome::TargetIsSource: return TargetIsSource(job);
-        case ConvertOutcome::EmptyResult:
+        case BookOutcome::Stopped: return {BookEnd::Stopped, {}};
+        case BookOutcome::NoText:
+        case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
             report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
             return report;
-        case ConvertOutcome::FileError: break;
+        case BookOutcome::TargetError: break;
     }
+    if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
         return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)),
@@ -239,7 +233,7 @@ BookReport ReportOf(const Job& job, const ConvertResult& result, const std::u16s
     return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)), "");
 }
 
-// One book in this process.
+// One book in this process. A target that cannot be made is told before the book is unpacked.
 BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop) {
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
@@ -247,18 +241,19 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     if (!source) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.source);
     if (!target) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.target);
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
-    ConvertRequest request;
-    request.source = *source;
-    request.target = *target;
-    request.withBookInfo = options.withBookInfo;
-    request.withChapterTitles = options.withChapterTitles;
-    request.mode = ModeFor(options.mode, *source);
-    request.form = FormFor(options, toStandardOutput);
-    request.chapterWorkers = options.threads;
-    request.stopRequested = stop ? &stop->requested : nullptr;
-    CommandLineShell shell(out);
-    const ConvertResult result = RunConvertCommand(request, shell);
-    return ReportOf(job, result, *target, shell.outputError);
+    ConvertOptions convert;
+    convert.mode = ModeFor(options.mode, *source);
+    convert.withBookInfo = options.withBookInfo;
+    convert.withChapterTitles = options.withChapterTitles;
+    convert.chapterWorkers = options.threads;
+    convert.form = FormFor(options, toStandardOutput);
+    convert.stop = StopCheck(stop ? &stop->requested : nullptr);
+    if (toStandardOutput) {
+        OutputStream stream(out);
+        const BookResult result = ConvertBookToStream(*source, stream, convert);
+        return ReportOf(job, result, *target, stream.error);
+    }
+    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0);
 }
 
 std::string EncodingName(TextEncoding encoding) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ConvertCommand.h"
+#include "assembly/ConvertOptions.h"
 
 enum class ModeChoice { BySize, Speed, Accuracy };
 

@@ -4,6 +4,6 @@
 struct EpubBook;
 class XmlCursor;
 
-// Fills title, creator, publisher, description, spineIdrefs and manifest from
-// book.packagePath. A missing or malformed document leaves them empty; nothing is reported.
+// Fills title, creator, publisher, description, language, identifier, spineIdrefs and manifest
+// from book.packagePath. A missing or malformed document leaves them empty; nothing is reported.
 void ReadPackageDocument(EpubBook& book, XmlCursor& cursor);

@@ -2,29 +2,15 @@
 // The Convert command of every front end, toolkit-free: the input checks, the book record, the
 // conversion, the result written, and each outcome told through the front end's shell.
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "assembly/ConvertOptions.h"
+#include "assembly/TextEncoder.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
+#include "frontend/ConversionMode.h"
 #include "platform/FileSystem.h"
-
-// How the result's characters become bytes. The default is the system's format: FF FE, UTF-16LE,
-// CR LF as the book text has them.
-enum class TextEncoding { Utf16Le, Utf8, Utf8WithMark, Utf16Be };
-enum class LineEnding { CrLf, Lf };
-
-struct OutputForm {
-    TextEncoding encoding = TextEncoding::Utf16Le;
-    LineEnding lineEnding = LineEnding::CrLf;
-    bool operator==(const OutputForm&) const = default;
-};
-
-// The text as bytes of the given form, mark included. CR LF to LF drops the CR of each CR LF pair
-// only; a lone surrogate becomes U+FFFD in UTF-8 and stays as it is in UTF-16.
-std::string EncodeText(std::u16string_view text, const OutputForm& form);
 
 // Writes the text to the file at path in the given form; the system's format goes out byte for
 // byte as it always has. A failure leaves an existing file as it was.
@@ -46,9 +32,9 @@ public:
     virtual FileErrorCause WriteResult(std::u16string_view target, std::u16string_view text, const OutputForm& form) {
         return WriteTextFile(target, text, form);
     }
-    // Whether a result in the system's format may go to the file at target chapter by chapter
-    // while the book is converted (so that the whole text is never held), rather than through
-    // WriteResult once it is known. A shell whose WriteResult does not write that file says no.
+    // Whether the result may go to the file at target chapter by chapter while the book is
+    // converted (so that the whole text is never held), rather than through WriteResult once it
+    // is known. A shell whose WriteResult does not write that file says no.
     virtual bool WritesResultAsItComes(std::u16string_view /*target*/) const { return true; }
 };
 
@@ -61,12 +47,12 @@ struct ConvertRequest {
     ConversionModeValue mode = AccuracyFirst;
     OutputForm form;
     unsigned chapterWorkers = 0;  // threads converting the chapters; 0: one per core
-    // When it becomes true the conversion stops at the next chapter and nothing is written.
-    const std::atomic<bool>* stopRequested = nullptr;
+    // When it asks to stop, the conversion stops at the next chapter and nothing is written.
+    StopCheck stop;
 };
 
 // TargetIsSource: the target is the book itself (the same file, by whatever name), which is
-// never written over; told as a bad path. Stopped: stopRequested ended the conversion.
+// never written over; told as a bad path. Stopped: the stop check ended the conversion.
 enum class ConvertOutcome { MissingSource, MissingTarget, TargetIsSource, EmptyResult, FileError, Written, Stopped };
 
 // What the command did, for front ends that tell more than its boxes do.
@@ -78,8 +64,8 @@ struct ConvertResult {
     std::vector<LostChapter> lostChapters;            // chapters left out for want of their file
 };
 
-// Runs the command: checks the paths, converts the book under request.mode (set as the
-// process-wide ConversionMode), writes the result and offers to open it, telling each outcome
+// Runs the command: checks the paths, sets the process-wide ConversionMode from request.mode and
+// converts the book in that mode, writes the result and offers to open it, telling each outcome
 // through shell. The book's work folder lives until the last box of the command is answered,
 // except after a file error, whose box comes once the book is gone.
 ConvertResult RunConvertCommand(const ConvertRequest& request, DialogShell& shell);

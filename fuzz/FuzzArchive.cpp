@@ -21,7 +21,6 @@
 #include "assembly/ConvertBook.h"
 #include "book/Archive.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
 #include "text/Utf.h"
 
 namespace fs = std::filesystem;
@@ -107,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TempFolder& scratch = Scratch();
     WriteFuzzFile(scratch / "book.epub", data, size);
     // Both chapter paths, chosen by something a mutation changes without breaking the archive.
-    ConversionMode = size % 2 ? SpeedFirst : AccuracyFirst;
+    const ConvertOptions options{.mode = size % 2 ? SpeedFirst : AccuracyFirst, .withChapterTitles = true};
     std::error_code ec;
     static const fs::path before = fs::current_path();
     {
         EpubBook book(Utf8ToUtf16(scratch / "book.epub"));
-        ConvertBook(book, true, true);
+        ConvertBook(book, options);
     }
     if (fs::current_path(ec) != before) {
         std::fprintf(stderr, "the current folder moved to %s\n", fs::current_path(ec).c_str());

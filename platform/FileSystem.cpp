@@ -1,5 +1,7 @@
 #include "platform/FileSystem.h"
 
+#include <mutex>
+
 // The parts of the file services that are the same on every system.
 
 FileErrorCause ReplaceFileContents(std::u16string_view path, std::string_view bytes) {
@@ -38,5 +40,10 @@ std::time_t LocalTimeToTime(int year, int month, int day, int hour, int minute, 
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = -1;
+    // mktime reads the time zone afresh on each call (the C library frees and copies its name),
+    // guarded by a lock of its own that a thread checker cannot see: conversions on several
+    // threads take turns here, so that the question never arises.
+    static std::mutex timeZone;
+    std::lock_guard<std::mutex> turn(timeZone);
     return std::mktime(&parts);
 }

@@ -25,6 +25,17 @@
 
 namespace {
 
+// The system's words for an error. strerror may keep them in one buffer for every thread;
+// strerror_r writes to the caller's (the GNU one gives back where its text is, the POSIX one
+// fills the buffer).
+[[maybe_unused]] const char* WordsOf(const char* gnu, const char*) { return gnu; }
+[[maybe_unused]] const char* WordsOf(int, const char* buffer) { return buffer; }
+
+std::string SystemWords(int err) {
+    char buffer[256] = "";
+    return WordsOf(strerror_r(err, buffer, sizeof buffer), buffer);
+}
+
 std::string Resolved(std::u16string_view path, LetterCase letterCase = LetterCase::AsWindows) {
     std::string native = ToNativePath(path);
     return letterCase == LetterCase::Exact ? native : ResolveNativePath(native);
@@ -459,7 +470,7 @@ FileErrorCause ReplacementFile::Finish() {
 
 std::u16string GetWorkRoot(std::u16string* failure) {
     auto fail = [failure](std::string_view what, int err) {
-        if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + std::strerror(err));
+        if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + SystemWords(err));
         return std::u16string();
     };
     std::string base;

@@ -16,7 +16,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BU
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
 # The whole-book tests run every conversion through the worker threads; the corpus test does it
-# for real books in both modes; the archive tests unpack hostile archives on several threads. The test that exhausts the memory is left out: the sanitizer's
-# allocator ends the process where the program would get its bad_alloc.
+# for real books in both modes; the concurrent-conversion test runs whole books on several threads
+# of the process at once, and the chapter walk's tests the walk and its work folder; the archive
+# tests unpack hostile archives on several threads. The test that exhausts the memory is left
+# out: the sanitizer's allocator ends the process where the program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
-  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
+  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'

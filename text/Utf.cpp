@@ -156,6 +156,16 @@ std::size_t Utf8Size(std::u16string_view text) {
 
 }  // namespace
 
+std::uint64_t CountCodePoints(std::u16string_view text, bool& afterHigh) {
+    std::uint64_t count = 0;
+    for (char16_t c : text) {
+        const bool second = afterHigh && IsLowSurrogate(c);
+        if (!second) ++count;
+        afterHigh = !second && IsHighSurrogate(c);
+    }
+    return count;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     // Sized exactly first, so that the encoding below writes without checks.
     std::string out(Utf8Size(text), '\0');

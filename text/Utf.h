@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between UTF-8 bytes and the UTF-16 strings that the core works in.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ void AppendUtf8AsUtf16(std::string_view bytes, std::u16string& out);
 
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The code points of text: a surrogate pair counts once, and so does a lone surrogate. afterHigh
+// carries a high surrogate at the end of one piece of a longer text over to the next.
+std::uint64_t CountCodePoints(std::u16string_view text, bool& afterHigh);
 
 enum class ByteOrder { LittleEndian, BigEndian };
 

@@ -16,8 +16,9 @@
 #include "app/WaitCursor.h"
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
+#include "frontend/ConversionMode.h"
 #include "platform/BusyIndicator.h"
+#include "support/ScopedConversionMode.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +136,8 @@ private slots:
 
         // The file holds exactly what the conversion gives for these options, behind FF FE.
         EpubBook reference(U16(book_));
-        const std::u16string text = ConvertBook(reference, withBookInfo, withChapterTitles);
+        const std::u16string text = ConvertBook(
+            reference, {.mode = ConversionMode, .withBookInfo = withBookInfo, .withChapterTitles = withChapterTitles});
         QVERIFY(text.find(u"第一章 Hello") != std::u16string::npos);
         QCOMPARE(ReadBytes(target), Utf16LeFile(text));
         QCOMPARE(dlg.EditText(IDC_TXT_PATH), Q(target));

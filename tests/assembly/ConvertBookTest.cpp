@@ -8,7 +8,6 @@
 #include "epub/ChapterPath.h"
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
 #include "chapter/MarkupToText.h"
 #include "chapter/ReadChapterText.h"
 #include "html/HtmlEngine.h"
@@ -41,12 +40,12 @@ std::vector<ZipMember> Book(const std::string& metadata, const std::string& mani
 class ConvertBookTest : public ::testing::Test {
 protected:
     ScratchWorkRoot temp;
-    ScopedConversionMode speedFirst{SpeedFirst};
+    ConversionModeValue mode = SpeedFirst;
 
     std::u16string Convert(const std::vector<ZipMember>& members, bool info = false, bool titles = false) {
         WriteZip(temp / "Book.epub", members);
         EpubBook book(U16(temp / "Book.epub"));
-        return ConvertBook(book, info, titles);
+        return ConvertBook(book, {.mode = mode, .withBookInfo = info, .withChapterTitles = titles});
     }
 };
 
@@ -226,12 +225,12 @@ TEST_F(ConvertBookTest, FailsWhenNoChapterGivesText) {
         {"chapters missing", Book("<dc:title>T</dc:title>", "<item id='a' href='gone.x'/>", "a", {})},
     };
     for (const Case& c : cases) {
-        for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
-            ConversionMode = mode;
+        for (ConversionModeValue each : {SpeedFirst, AccuracyFirst}) {
+            mode = each;
             EXPECT_EQ(Convert(c.members, true, true), u"") << c.what;
         }
     }
-    ConversionMode = SpeedFirst;
+    mode = SpeedFirst;
     auto oneReal = Book("<dc:title>T</dc:title>", "<item id='a' href='a.x'/><item id='b' href='b.x'/>", "a b",
                         {{"a.x", " \r\n"}, {"b.x", "B"}});
     EXPECT_EQ(Convert(oneReal, true, false),
@@ -290,7 +289,7 @@ TEST_F(ConvertBookTest, ReadsAHugeNavigationDocumentInOnePass) {
 TEST_F(ConvertBookTest, FailsWhenTheBookCannotBePrepared) {
     WriteBytes(temp / "Book.epub", "not a zip");
     EpubBook book(U16(temp / "Book.epub"));
-    EXPECT_EQ(ConvertBook(book, true, true), u"");
+    EXPECT_EQ(ConvertBook(book, {.withBookInfo = true, .withChapterTitles = true}), u"");
 }
 
 // Every corpus book, both ways: text comes out, every chapter's text is in it, nothing is
@@ -300,11 +299,10 @@ TEST(ConvertBookCorpus, ConvertsEveryBookInBothModes) {
     const std::vector<std::string> books = BooksIn(PLAINLEAF_CORPUS_DIR);
     ASSERT_FALSE(books.empty()) << "no EPUB books in " << PLAINLEAF_CORPUS_DIR;
     for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
-        ScopedConversionMode guard(mode);
         for (const std::string& path : books) {
             std::string name = fs::path(path).filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
             EpubBook book(U16(path));
-            std::u16string text = ConvertBook(book, true, true);
+            std::u16string text = ConvertBook(book, {.mode = mode, .withBookInfo = true, .withChapterTitles = true});
             ASSERT_FALSE(text.empty()) << name;
             bool sourceHasReplacement = false;
             std::size_t at = 0;

@@ -15,7 +15,6 @@
 
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
 #include "support/TestFiles.h"
 
 #if defined(__has_feature)
@@ -43,7 +42,7 @@ std::vector<ZipMember> RepeatedChapter(std::size_t chapterUnits, int times) {
 class HostileBookTest : public ::testing::Test {
 protected:
     ScratchWorkRoot temp;
-    ScopedConversionMode speedFirst{SpeedFirst};
+    const ConvertOptions speedFirst{.mode = SpeedFirst, .withBookInfo = false};
 };
 
 TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
@@ -52,11 +51,11 @@ TEST_F(HostileBookTest, ATextLongerThanABookMayBeIsTheOrdinaryFailure) {
     const std::size_t whole = 100 * (3000 + 4);
     {
         EpubBook book(U16(temp / "Book.epub"));
-        EXPECT_EQ(ConvertBook(book, false, false, whole).size(), whole) << "the bound itself is no failure";
+        EXPECT_EQ(ConvertBook(book, speedFirst, whole).size(), whole) << "the bound itself is no failure";
     }
     {
         EpubBook book(U16(temp / "Book.epub"));
-        EXPECT_EQ(ConvertBook(book, false, false, whole - 1), u"");
+        EXPECT_EQ(ConvertBook(book, speedFirst, whole - 1), u"");
     }
     EXPECT_FALSE(Exists(temp.WorkRoot("Book"))) << "the work folder goes as usual";
 }
@@ -88,7 +87,7 @@ TEST_F(HostileBookTest, ThousandsOfHrefsInOtherLetterCaseOrToNothing) {
                                                 "</spine></package>"});
     WriteZip(temp / "Book.epub", members);
     EpubBook book(U16(temp / "Book.epub"));
-    EXPECT_EQ(ConvertBook(book, false, false), expected) << "chapter 2 is encrypted, named in yet another case";
+    EXPECT_EQ(ConvertBook(book, speedFirst), expected) << "chapter 2 is encrypted, named in yet another case";
 }
 
 #if !defined(PLAINLEAF_ADDRESS_SANITIZER) && !defined(_WIN32)
@@ -123,7 +122,7 @@ TEST_F(HostileBookTest, ABookThatExhaustsTheMemoryIsTheOrdinaryFailure) {
         int code = 2;  // an exception escaped the conversion
         try {
             EpubBook book(U16(temp / "Book.epub"));
-            code = ConvertBook(book, false, false).empty() ? 0 : 1;
+            code = ConvertBook(book, speedFirst).empty() ? 0 : 1;
         } catch (...) {}
         _exit(code);
     }

@@ -9,7 +9,6 @@
 
 #include "assembly/ConvertBook.h"
 #include "book/EpubBook.h"
-#include "chapter/ConversionMode.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -35,7 +34,6 @@ std::vector<int> LiteralLookup(const std::vector<std::string>& manifest, const s
 
 TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
     ScratchWorkRoot temp;
-    ScopedConversionMode speedFirst(SpeedFirst);
     const char* ids = "abcdA";  // "A" differs from "a" only in case
     std::uint64_t state = 99;
     auto next = [&state](std::size_t bound) {
@@ -65,7 +63,8 @@ TEST(SpineLookupReference, PicksTheSameManifestItemsAsTheLiteralLoop) {
         for (int k : LiteralLookup(manifest, spine))
             if (k >= 0) expected += U16("#" + std::to_string(k) + "\r\n\r\n");
         EpubBook book(U16(temp / "Book.epub"));
-        EXPECT_EQ(U8(ConvertBook(book, false, false)), U8(expected)) << "round " << round;
+        EXPECT_EQ(U8(ConvertBook(book, {.mode = SpeedFirst, .withBookInfo = false})), U8(expected))
+            << "round " << round;
     }
 }
 

@@ -141,6 +141,7 @@ TEST_F(PrepareBookTest, RefusesWhatIsNotAnArchive) {
     }
     EpubBook missing(U16(temp / "Missing.epub"));
     EXPECT_FALSE(PrepareBook(missing));
+    EXPECT_EQ(missing.problem, BookProblem::MissingFile);
 }
 
 TEST_F(PrepareBookTest, FindsARelativeSourceFromTheCurrentFolder) {

@@ -1,5 +1,4 @@
-// The Convert command without any toolkit: its outcomes as a shell sees them, and the bytes of
-// each output form.
+// The Convert command without any toolkit: its outcomes as a shell sees them.
 
 #include "frontend/ConvertCommand.h"
 
@@ -108,32 +107,6 @@ TEST_F(ConvertCommandTest, TheModeOfTheRequestIsTheOneTheChaptersSee) {
         EXPECT_EQ(ReadBytes(temp / "out.txt").find(hidden) != std::string::npos, mode == SpeedFirst) << "mode " << mode;
         EXPECT_EQ(ConversionMode, mode) << "the dialog's value is the request's";
     }
-}
-
-std::string Bytes(std::initializer_list<int> values) {
-    std::string bytes;
-    for (int v : values) bytes += static_cast<char>(v);
-    return bytes;
-}
-
-TEST(EncodeText, EveryFormExactly) {
-    // "a", CR LF, U+4E2D, U+1F600 as a surrogate pair, a lone high surrogate, a lone CR.
-    const std::u16string text = u"a\r\n\u4E2D\U0001F600\xD800\r";
-    struct Case {
-        OutputForm form;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {{TextEncoding::Utf16Le, LineEnding::CrLf},
-         Bytes({0xFF, 0xFE, 'a', 0, '\r', 0, '\n', 0, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, '\r', 0})},
-        {{TextEncoding::Utf16Be, LineEnding::Lf},
-         Bytes({0xFE, 0xFF, 0, 'a', 0, '\n', 0x4E, 0x2D, 0xD8, 0x3D, 0xDE, 0x00, 0xD8, 0x00, 0, '\r'})},
-        {{TextEncoding::Utf8, LineEnding::Lf},
-         Bytes({'a', '\n', 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, 0xEF, 0xBF, 0xBD, '\r'})},
-        {{TextEncoding::Utf8WithMark, LineEnding::CrLf},
-         Bytes({0xEF, 0xBB, 0xBF, 'a', '\r', '\n', 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, 0xEF, 0xBF, 0xBD, '\r'})},
-    };
-    for (const Case& c : cases) EXPECT_EQ(EncodeText(text, c.form), c.bytes) << int(c.form.encoding);
 }
 
 }  // namespace

@@ -4,20 +4,6 @@
 
 #include <string>
 
-#include "chapter/ConversionMode.h"
-
-// Sets ConversionMode for the guard's lifetime; the old value comes back afterwards.
-class ScopedConversionMode {
-public:
-    explicit ScopedConversionMode(ConversionModeValue mode) : old_(ConversionMode) { ConversionMode = mode; }
-    ~ScopedConversionMode() { ConversionMode = old_; }
-    ScopedConversionMode(const ScopedConversionMode&) = delete;
-    ScopedConversionMode& operator=(const ScopedConversionMode&) = delete;
-
-private:
-    ConversionModeValue old_;
-};
-
 // Makes folder the current folder (when one is given) and goes back to the folder that was
 // current before, even when that one was reached through a path that has since changed.
 class ScopedCurrentFolder {

@@ -15,6 +15,7 @@
 #include "book/EpubBook.h"
 #include "frontend/ConvertCommand.h"
 #include "platform/FileSystem.h"
+#include "support/ScopedConversionMode.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -36,9 +37,9 @@ protected:
 
     // The command's result as the shared writer makes it from the same book and options.
     std::string Expected(const std::wstring& book, bool info, bool titles, ConversionModeValue mode) {
-        ScopedConversionMode scoped(mode);
         EpubBook epub(U(book));
-        const std::u16string text = ConvertBook(epub, info, titles);
+        const std::u16string text =
+            ConvertBook(epub, {.mode = mode, .withBookInfo = info, .withChapterTitles = titles});
         const std::wstring reference = WinPath(temp / "reference.txt");
         EXPECT_EQ(WriteTextFile(U(reference), text, OutputForm{}), FileErrorCause::None);
         return FileBytes(reference);

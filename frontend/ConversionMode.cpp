@@ -1,3 +1,3 @@
-#include "chapter/ConversionMode.h"
+#include "frontend/ConversionMode.h"
 
 ConversionModeValue ConversionMode = AccuracyFirst;

@@ -1,0 +1,28 @@
+#pragma once
+// Everything a conversion is told: how chapters become text, which blocks head the text, how
+// many threads convert chapters, the bytes of the result, and when to stop. A value, passed down;
+// nothing below the front ends reads process-wide state instead. The stop check's type lives with
+// the book record (book/StopCheck.h), since the extraction asks it between members too.
+
+#include "book/StopCheck.h"
+#include "chapter/ConversionMode.h"
+
+// How the result's characters become bytes. The default is the system's format: FF FE, UTF-16LE,
+// CR LF as the book text has them.
+enum class TextEncoding { Utf16Le, Utf8, Utf8WithMark, Utf16Be };
+enum class LineEnding { CrLf, Lf };
+
+struct OutputForm {
+    TextEncoding encoding = TextEncoding::Utf16Le;
+    LineEnding lineEnding = LineEnding::CrLf;
+    bool operator==(const OutputForm&) const = default;
+};
+
+struct ConvertOptions {
+    ConversionModeValue mode = AccuracyFirst;
+    bool withBookInfo = true;        // the book-information block at the head
+    bool withChapterTitles = false;  // the chapter-title block after it
+    unsigned chapterWorkers = 0;     // threads converting chapters; 0: one per core (at most eight)
+    OutputForm form{};               // for the entry points that give bytes
+    StopCheck stop{};                // asked between members and between chapters
+};

@@ -1,0 +1,175 @@
+// The chapters one at a time: together exactly the book text without its blocks, each with the
+// navigation's title for its file; a walk dropped half-way leaves nothing; and the metadata.
+
+#include "assembly/ChapterWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+
+#include "assembly/BookMetadata.h"
+#include "assembly/ConvertBook.h"
+#include "support/TestFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string Joined(ChapterWalk& walk, std::vector<WalkedChapter>* chapters = nullptr) {
+    std::u16string text;
+    while (std::optional<WalkedChapter> chapter = walk.Next()) {
+        text += chapter->text + u"\r\n\r\n";
+        if (chapters) chapters->push_back(std::move(*chapter));
+    }
+    return text;
+}
+
+TEST(ChapterWalkCorpus, JoinedChaptersAreTheBookTextWithoutBlocks) {
+    ScratchWorkRoot temp;
+    const std::vector<std::string> books = BooksIn(PLAINLEAF_CORPUS_DIR);
+    ASSERT_FALSE(books.empty()) << "no EPUB books in " << PLAINLEAF_CORPUS_DIR;
+    for (ConversionModeValue mode : {SpeedFirst, AccuracyFirst}) {
+        const ConvertOptions options{.mode = mode, .withBookInfo = false, .withChapterTitles = false};
+        for (const std::string& book : books) {
+            const std::string name = fs::path(book).filename().string() + (mode == SpeedFirst ? " speed" : " accuracy");
+            std::u16string expected;
+            const BookResult whole = ConvertBookToString(U16(book), options, expected);
+            ChapterWalk walk(U16(book), options);
+            EXPECT_EQ(U8(Joined(walk)), U8(expected)) << name;
+            EXPECT_EQ(walk.Result().outcome, whole.outcome) << name;
+            EXPECT_EQ(walk.Result().chapters, whole.chapters) << name;
+            EXPECT_EQ(walk.Result().characters, whole.characters) << name;
+            EXPECT_EQ(walk.Result().lostChapters.size(), whole.lostChapters.size()) << name;
+        }
+    }
+    EXPECT_FALSE(Exists(temp.WorkRoot()) && !fs::is_empty(temp.WorkRoot())) << "every work folder is gone";
+}
+
+// Spine: a (picture in the spine), b, c, d; the navigation names b twice and c only with a
+// fragment, deeper down; d not at all.
+std::vector<ZipMember> TitledBook(const std::string& ncx, const std::string& nav) {
+    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", ContainerXml()}};
+    std::string manifest = "<item id='p' href='p.png' media-type='image/png'/>";
+    for (const char* id : {"b", "c", "d"})
+        manifest +=
+            std::string("<item id='") + id + "' href='text/" + id + ".xhtml' media-type='application/xhtml+xml'/>";
+    if (!ncx.empty()) {
+        manifest += "<item id='ncx' href='toc.ncx' media-type='application/x-dtbncx+xml'/>";
+        members.push_back({"OEBPS/toc.ncx", ncx});
+    }
+    if (!nav.empty()) {
+        manifest += "<item id='nav' href='nav/nav.xhtml' properties='nav' media-type='application/xhtml+xml'/>";
+        members.push_back({"OEBPS/nav/nav.xhtml", nav});
+    }
+    members.push_back({"OEBPS/content.opf",
+                       "<package xmlns='http://www.idpf.org/2007/opf' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                       "<metadata><dc:title>T</dc:title></metadata><manifest>" +
+                           manifest +
+                           "</manifest><spine><itemref idref='p'/><itemref idref='b'/><itemref idref='c'/>"
+                           "<itemref idref='d'/></spine></package>"});
+    members.push_back({"OEBPS/p.png", "\x89PNG\r\n\x1A\n"});
+    for (const char* id : {"b", "c", "d"})
+        members.push_back(
+            {std::string("OEBPS/text/") + id + ".xhtml", std::string("<html><body><p>") + id + "</p></body></html>"});
+    return members;
+}
+
+TEST(ChapterWalk, TitlesComeFromTheNcxOrTheNavigationDocument) {
+    ScratchWorkRoot temp;
+    const std::string ncx =
+        "<ncx xmlns='http://www.daisy.org/z3986/2005/ncx/'><navMap>"
+        "<navPoint><navLabel><text>Part</text></navLabel><content src='text/b.xhtml'/>"
+        "<navPoint><navLabel><text>Deep C</text></navLabel><content src='text/c.xhtml#s1'/></navPoint></navPoint>"
+        "<navPoint><navLabel><text>B again</text></navLabel><content src='text/b.xhtml#x'/></navPoint>"
+        "</navMap></ncx>";
+    const std::string nav =
+        "<html xmlns='http://www.w3.org/1999/xhtml' xmlns:epub='http://www.idpf.org/2007/ops'><body>"
+        "<nav epub:type='landmarks'><ol><li><a href='../text/d.xhtml'>Not the toc</a></li></ol></nav>"
+        "<nav epub:type='toc'><ol><li><a href='../text/b.xhtml'>Part <em>one</em></a><ol>"
+        "<li><a href='../text/c.xhtml#s1'>Deep C</a></li></ol></li>"
+        "<li><a href='../text/b.xhtml#x'>B again</a></li></ol></nav></body></html>";
+    for (const auto& [what, members] :
+         {std::pair{"ncx", TitledBook(ncx, "")}, std::pair{"nav document", TitledBook("", nav)}}) {
+        WriteZip(temp / "Book.epub", members);
+        ChapterWalk walk(U16(temp / "Book.epub"), {});
+        std::vector<WalkedChapter> chapters;
+        EXPECT_EQ(Joined(walk, &chapters), u"\r\n\r\nb\r\n\r\nc\r\n\r\nd\r\n\r\n") << what;
+        ASSERT_EQ(chapters.size(), 4u) << what;
+        const std::u16string titles[] = {u"", what == std::string("ncx") ? u"Part" : u"Part one", u"Deep C", u""};
+        const std::u16string hrefs[] = {u"p.png", u"text/b.xhtml", u"text/c.xhtml", u"text/d.xhtml"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(chapters[i].index, i) << what;
+            EXPECT_EQ(U8(chapters[i].href), U8(hrefs[i])) << what;
+            EXPECT_EQ(U8(chapters[i].title), U8(titles[i])) << what << " " << i;
+        }
+        EXPECT_EQ(walk.Result().outcome, BookOutcome::Converted);
+        EXPECT_EQ(walk.Result().chapters, 3u);
+    }
+}
+
+TEST(ChapterWalk, ADroppedWalkLeavesNoWorkFolder) {
+    ScratchWorkRoot temp;
+    WriteZip(temp / "Book.epub",
+             SimpleEpub({{"a.xhtml", "<p>A</p>"}, {"b.xhtml", "<p>B</p>"}, {"c.xhtml", "<p>C</p>"}}));
+    {
+        ChapterWalk walk(U16(temp / "Book.epub"), {});
+        std::optional<WalkedChapter> first = walk.Next();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->text, u"A");
+        EXPECT_EQ(first->title, u"Chapter 1");
+        EXPECT_TRUE(Exists(temp.WorkRoot("Book")));
+    }
+    EXPECT_FALSE(Exists(temp.WorkRoot("Book")));
+}
+
+TEST(ChapterWalk, ABookThatDoesNotOpenOrIsStoppedGivesNoChapter) {
+    ScratchWorkRoot temp;
+    WriteBytes(temp / "Bad.epub", "not a zip");
+    ChapterWalk bad(U16(temp / "Bad.epub"), {});
+    EXPECT_FALSE(bad.Next());
+    EXPECT_EQ(bad.Result().outcome, BookOutcome::NotOpened);
+    EXPECT_EQ(bad.Result().problem, BookProblem::NotAnArchive);
+
+    WriteZip(temp / "Book.epub", SimpleEpub({{"a.xhtml", "<p>A</p>"}, {"b.xhtml", "<p>B</p>"}}));
+    std::atomic<bool> stop{false};
+    ChapterWalk walk(U16(temp / "Book.epub"), {.stop = StopCheck(&stop)});
+    EXPECT_TRUE(walk.Next());
+    stop = true;
+    EXPECT_FALSE(walk.Next());
+    EXPECT_EQ(walk.Result().outcome, BookOutcome::Stopped);
+}
+
+TEST(ReadBookMetadata, GivesTheBlocksFieldsAndTheFirstLanguageAndIdentifier) {
+    ScratchWorkRoot temp;
+    // Language and identifier before the title, where the block's own reading would not see them.
+    WriteZip(
+        temp / "Book.epub",
+        SimpleEpub(
+            {{"a.xhtml", "<p>A</p>"}},
+            "<dc:identifier>urn:isbn:1</dc:identifier><dc:language>zh-CN</dc:language><dc:title>红楼梦</dc:title>"
+            "<dc:creator>曹雪芹</dc:creator><dc:publisher>P</dc:publisher><dc:description>D &amp; E</dc:description>"
+            "<dc:language>en</dc:language><dc:identifier>second</dc:identifier>"));
+    BookMetadata metadata;
+    const BookResult result = ReadBookMetadata(U16(temp / "Book.epub"), metadata);
+    EXPECT_EQ(result.outcome, BookOutcome::Converted);
+    EXPECT_EQ(U8(metadata.title), "红楼梦");
+    EXPECT_EQ(U8(metadata.creator), "曹雪芹");
+    EXPECT_EQ(U8(metadata.publisher), "P");
+    EXPECT_EQ(U8(metadata.description), "D & E");
+    EXPECT_EQ(U8(metadata.language), "zh-CN");
+    EXPECT_EQ(U8(metadata.identifier), "urn:isbn:1");
+    EXPECT_FALSE(Exists(temp.WorkRoot("Book")));
+
+    std::u16string text;
+    ConvertBookToString(U16(temp / "Book.epub"), {}, text);
+    EXPECT_EQ(U8(text), "书名：红楼梦\r\n\r\n作者：曹雪芹\r\n\r\n出版社：P\r\n\r\n描述：D & E\r\n\r\n\r\nA\r\n\r\n")
+        << "the book-information block is as it was";
+
+    WriteBytes(temp / "Bad.epub", "");
+    EXPECT_EQ(ReadBookMetadata(U16(temp / "Bad.epub"), metadata).outcome, BookOutcome::NotOpened);
+    EXPECT_EQ(metadata.title, u"");
+}
+
+}  // namespace
