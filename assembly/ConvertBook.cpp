@@ -354,7 +354,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
         early.Run();  // until its book is written, or it gives up
         prepared = extraction.Prepared();
     } else {
-        prepared = PrepareBook(book);
+        prepared = PrepareBook(book, nullptr, workers);
     }
     if (!prepared) {
         if (early.Wrote()) sink.Rewind();

@@ -141,6 +141,10 @@ bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
     return Prepare(book, maxExtractedBytes, nullptr, 0);
 }
 
+bool PrepareBook(EpubBook& book, ExtractionWatcher* watcher, unsigned threads) {
+    return Prepare(book, kMaxBookBytes, watcher, threads);
+}
+
 bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher, unsigned threads) {
     return Prepare(book, kMaxBookBytes, &watcher, threads);
 }

@@ -35,19 +35,20 @@ public:
 inline constexpr unsigned kMaxExtractionThreads = 8;
 
 // Extracts book.sourcePath into a fresh work folder below the work root, its members unpacked on
-// one thread per core (at most kMaxExtractionThreads; a small book on the calling thread alone), then locates the
-// package document (and the navigation file, when there is one). True when the package document
-// was found; then packagePath names an existing file inside workFolder and contentFolder is its
-// folder. The process's current folder is neither used nor changed. False sets
-// book.problem; a book that fails leaves no work folder behind. Members whose data is damaged
-// are left out and listed in book.damagedMembers. Work folders that killed conversions left in
-// the work root are removed first.
+// one thread per core (at most kMaxExtractionThreads; a small book on the calling thread alone),
+// then locates the package document (and the navigation file, when there is one). True when the
+// package document was found; then packagePath names an existing file inside workFolder and
+// contentFolder is its folder. The process's current folder is neither used nor changed. False
+// sets book.problem; a book that fails leaves no work folder behind. Members whose data is
+// damaged are left out and listed in book.damagedMembers. Work folders that killed conversions
+// left in the work root are removed first.
 bool PrepareBook(EpubBook& book);
 
 // The same with a bound of its own on the bytes that the extraction may write (at most the usual
 // one). A book that reaches the bound gives false, and its work folder is removed.
 bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes);
 
-// The same, the extraction followed by watcher, its members unpacked on up to `threads` threads
-// (0: one per core, at most kMaxExtractionThreads).
+// The same, the extraction followed by watcher (when there is one), its members unpacked on up
+// to `threads` threads (0: one per core, at most kMaxExtractionThreads).
+bool PrepareBook(EpubBook& book, ExtractionWatcher* watcher, unsigned threads);
 bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher, unsigned threads = 0);
