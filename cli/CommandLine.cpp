@@ -14,6 +14,7 @@
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
+#include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
@@ -143,75 +144,25 @@ struct BookReport {
     std::string lines;  // for standard error, each line whole
 };
 
-// Why the book gave no text, after the message the dialog shows for it.
-std::string ProblemText(const BookResult& result) {
-    switch (result.problem) {
-        case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
-        case BookProblem::MissingFile: return "没有这个文件";
-        case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
-        case BookProblem::EmptyFile: return "这个文件是空的";
-        case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
-        case BookProblem::TooLarge: return "解压后的大小超过一本书的上限";
-        case BookProblem::NoPackageDocument: return "书中没有包文件（.opf）";
-        case BookProblem::None:
-        case BookProblem::NoText:
-        case BookProblem::Stopped: break;
-    }
-    return "书中没有可以转换的文本";
-}
-
-std::string LostChapterLine(const std::string& source, const LostChapter& chapter) {
-    const std::string member = Utf16ToUtf8(chapter.member);
-    std::string line = source + ": ";
-    if (!chapter.title.empty()) line += Utf16ToUtf8(chapter.title) + "：";
-    line += chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换"
-                            : "书中缺少 " + member + "，这一章没有转换";
-    return line + "\n";
-}
-
-BookReport Failed(const Job& job, const std::string& defined, const std::string& cause) {
-    return {BookEnd::Failed,
-            job.source + ": " + defined + (defined.empty() || cause.empty() ? "" : " ") + cause + "\n"};
-}
-
-BookReport TargetIsSource(const Job& job) {
-    return Failed(job, "", "目标 " + job.target + " 就是这本书本身：不会把文本写在书上");
-}
-
-// An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
-// several books would otherwise write the first one's text over.
-bool IsZipArchive(const std::string& path) {
-    const std::optional<std::u16string> wide = FromNativePath(path);
-    if (!wide || KindOfFile(*wide) != FileKind::Regular) return false;
-    const std::optional<std::string> head = ReadFileBytes(*wide, 4, LetterCase::Exact);
-    return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
+// The line of a failed book: its path, then what the front ends say of it.
+BookReport Failed(const Job& job, const std::string& text) {
+    return {BookEnd::Failed, job.source + ": " + text + "\n"};
 }
 
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
 std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
                                      const std::u16string& target) {
-    if (!PathFileExists(source, LetterCase::Exact)) return Failed(job, Utf16ToUtf8(kMissingSourceText), "没有这个文件");
-    if (KindOfFile(source) == FileKind::Folder) return Failed(job, Utf16ToUtf8(kMissingSourceText), "这是一个文件夹");
-    if (target == u"-") return std::nullopt;
-    const std::string native = AbsoluteUserPath(job.target);
-    if (IsSameFile(source, target)) return TargetIsSource(job);
-    if (!options.force && IsZipArchive(native))
-        return Failed(
-            job, "",
-            "目标 " + job.target + " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force");
-    const std::string folder = FolderOfUserPath(native);
-    if (!folder.empty() && !IsFolderPath(folder))
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::BadPath, target)),
-                      "输出文件夹不存在：" + FolderOfUserPath(job.target));
-    if (KindOfFile(target) == FileKind::Folder)
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(FileErrorCause::AccessDenied, target)), "这是一个文件夹");
-    return std::nullopt;
+    const std::string native = target == u"-" ? std::string() : AbsoluteUserPath(job.target);
+    const PathRefusal refusal = CheckConversionPaths(source, target, native, options.force);
+    if (refusal == PathRefusal::None) return std::nullopt;
+    return Failed(job, PathRefusalText(refusal, job.target, target));
 }
 
 // What the result value says of the book, in whole lines for standard error.
 BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
     BookReport report;
-    for (const LostChapter& chapter : result.lostChapters) report.lines += LostChapterLine(job.source, chapter);
+    for (const LostChapter& chapter : result.lostChapters)
+        report.lines += job.source + ": " + LostChapterText(chapter) + "\n";
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
@@ -220,17 +171,16 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
-            report.lines += job.source + ": " + Utf16ToUtf8(kEmptyResultText) + " " + ProblemText(result) + "\n";
+            report.lines += job.source + ": " + BookOutcomeText(result, target) + "\n";
             return report;
         case BookOutcome::TargetError: break;
     }
     if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
-        return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)),
-                      std::string("写入标准输出失败：") + std::strerror(outputError));
+        return Failed(job, BookOutcomeText(result, target) + " 写入标准输出失败：" + std::strerror(outputError));
     }
-    return Failed(job, Utf16ToUtf8(FileErrorMessage(result.fileCause, target)), "");
+    return Failed(job, BookOutcomeText(result, target));
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
@@ -238,8 +188,8 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.source);
-    if (!target) return Failed(job, "", "路径不是有效的 UTF-8，无法处理：" + job.target);
+    if (!source) return Failed(job, NotUtf8PathText(job.source));
+    if (!target) return Failed(job, NotUtf8PathText(job.target));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
     ConvertOptions convert;
     convert.mode = ModeFor(options.mode, *source);
@@ -410,7 +360,7 @@ private:
                 const std::size_t index = next++;
                 if (!Prepare(jobs_[index])) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(jobs_[index], Failed(jobs_[index], "", "无法启动转换进程"));
+                    Finish(jobs_[index], Failed(jobs_[index], "无法启动转换进程"));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;

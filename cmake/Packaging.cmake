@@ -1,7 +1,10 @@
 # Installation of everything besides the programs, the icon and the desktop entry (cli/ and
 # res/CMakeLists.txt), and the Debian package built from that installation:
 #   cmake --install build [--prefix DIR]
-#   cpack -G DEB --config build/CPackConfig.cmake -B OUT-DIR    -> plainleaf_<version>_<arch>.deb
+#   cpack -G DEB --config build/CPackConfig.cmake -B OUT-DIR
+# makes three packages, one per install component: plainleaf_<version>_<arch>.deb (the programs,
+# which link the core statically), libplainleaf1_... (the shared library) and libplainleaf-dev_...
+# (its header, the .so link, the pkg-config file and the CMake package).
 #
 # res/debian/changelog is the release record: its newest entry gives the release date of the man
 # pages and the AppStream metadata and the package's maintainer. Its version must equal the
@@ -85,6 +88,11 @@ add_custom_command(OUTPUT ${plainleaf_changelog_gz}
                    COMMENT "Compressing the package changelog")
 add_custom_target(plainleaf_package_changelog ALL DEPENDS ${plainleaf_changelog_gz})
 install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz} DESTINATION ${PLAINLEAF_DOC_DIR})
+# Every package carries them, under its own name.
+install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libplainleaf1 COMPONENT library)
+install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libplainleaf-dev COMPONENT development)
 
 # The Debian package. Dependencies on shared libraries come from dpkg-shlibdeps; the dialog also
 # needs Qt's platform plugins (only recommended by Qt itself) and reads Chinese, hence a CJK font.
@@ -92,7 +100,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plainleaf)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Plainleaf developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert EPUB e-books into plain-text files")
 set(CPACK_PACKAGE_CONTACT "${PLAINLEAF_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -102,12 +109,31 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL programs library development)
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME plainleaf)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libplainleaf1)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libplainleaf-dev)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# The runtime package says what it provides (a shlibs file; only a package with a shared library
+# gets one) and has ldconfig run through dpkg's trigger. CPack also writes maintainer scripts
+# that call ldconfig themselves, which lintian warns of (maintscript-calls-ldconfig): harmless,
+# and CPack has no switch for it.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PLAINLEAF_DEBIAN_DIR}/libplainleaf1/triggers)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libplainleaf1 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 if(TARGET plainleaf)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS
+      "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, qt6-translations-l10n")
 endif()
-# The synopsis line is CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack puts it in front of this text.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Plainleaf turns an EPUB e-book into one text file: every chapter in reading
+# Each package's description begins with its synopsis line. (No CPACK_PACKAGE_DESCRIPTION_SUMMARY:
+# CPack would put that one line in front of every package's description.)
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "convert EPUB e-books into plain-text files
+Plainleaf turns an EPUB e-book into one text file: every chapter in reading
 order, read in whatever encoding the book uses (UTF-8, UTF-16, GBK and the
 other legacy code pages of real books). The book information and the table of
 contents can go at the head of the text.
@@ -115,6 +141,43 @@ contents can go at the head of the text.
 The package holds a small dialog, plainleaf, for one book at a time, and the
 command line plainleaf-cli, which converts whole folders of books on every
 core and writes UTF-16 files or UTF-8 to standard output.")
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "EPUB e-books to plain text, as a shared library
+Plainleaf turns an EPUB e-book into plain text: every chapter in reading
+order, read in whatever encoding the book uses. This library gives programs
+its conversion through a C interface: a book to a file or to a buffer, its
+chapters one at a time, its metadata. Conversions may run on any number of
+threads at once.
+.
+This package holds the shared library.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "EPUB e-books to plain text, as a shared library - development files
+Plainleaf turns an EPUB e-book into plain text: every chapter in reading
+order, read in whatever encoding the book uses. This library gives programs
+its conversion through a C interface: a book to a file or to a buffer, its
+chapters one at a time, its metadata. Conversions may run on any number of
+threads at once.
+.
+This package holds the header, a pkg-config file and a CMake package for
+programs that link the library.")
+# The Python module for Debian's python3, whose compiled half is built for one Python version and
+# links the library of libplainleaf1 (found for dpkg-shlibdeps in the build folder).
+if(TARGET plainleaf_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-plainleaf)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(plainleaf_python_version ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${PLAINLEAF_PYTHON_VERSION_MINOR})
+  math(EXPR plainleaf_python_next "${PLAINLEAF_PYTHON_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libplainleaf1 (= ${PROJECT_VERSION}), python3 (>= ${plainleaf_python_version}~), python3 (<< ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${plainleaf_python_next})")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
+  install(FILES ${PLAINLEAF_DEBIAN_DIR}/copyright ${plainleaf_changelog_gz}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-plainleaf COMPONENT python)
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "EPUB e-books to plain text, as a Python module
+Plainleaf turns an EPUB e-book into plain text: every chapter in reading
+order, read in whatever encoding the book uses. This module gives Python
+programs its conversion in-process: plainleaf.convert() for a book's text,
+convert_file() for the bytes the command line writes, chapters() for one
+chapter at a time, metadata() for what the book says of itself. Conversions
+release the GIL, so a thread pool converts books on every core.")
+endif()
 include(CPack)
 
 # The Debian package, its man pages and the bash completion are Linux's; the checks run there.

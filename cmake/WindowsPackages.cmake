@@ -1,7 +1,10 @@
 # The Windows installer and the portable archive, made by the cross build:
 #   Plainleaf-Setup-<version>.exe   (makensis, from res/windows/plainleaf.nsi)
-#   Plainleaf-<version>-portable.zip (the programs and a short readme in one folder)
+#   Plainleaf-<version>-portable.zip (the programs and a short readme in one folder, with the
+#                                     library: plainleaf.dll beside them, include/ and lib/)
 # Both land in the build folder beside the programs: the dialog (winapp/) and the command line.
+# The installer holds the programs only; the library is for programs that link it, which take it
+# from the archive.
 
 set(PLAINLEAF_SETUP ${PROJECT_BINARY_DIR}/Plainleaf-Setup-${PROJECT_VERSION}.exe)
 set(PLAINLEAF_PORTABLE_ZIP ${PROJECT_BINARY_DIR}/Plainleaf-${PROJECT_VERSION}-portable.zip)
@@ -22,6 +25,15 @@ foreach(program IN LISTS plainleaf_windows_programs)
   list(APPEND plainleaf_release_files ${file})
 endforeach()
 
+# The library without its debugging information; its import library as it was linked.
+set(plainleaf_release_dll ${plainleaf_release_dir}/plainleaf.dll)
+add_custom_command(OUTPUT ${plainleaf_release_dll}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${plainleaf_release_dir}
+                   COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${plainleaf_release_dll} $<TARGET_FILE:plainleaf_shared>
+                   DEPENDS plainleaf_shared
+                   COMMENT "Stripping plainleaf.dll for the portable archive"
+                   VERBATIM)
+
 # The portable archive: one folder named with the version, so that unpacking it beside an older
 # one replaces nothing. Its files are dated with the release date rather than the build's.
 set(plainleaf_portable_name Plainleaf-${PROJECT_VERSION})
@@ -36,11 +48,21 @@ add_custom_command(OUTPUT ${PLAINLEAF_PORTABLE_ZIP}
                            ${plainleaf_portable_stage}/${plainleaf_portable_name}/
                    COMMAND ${CMAKE_COMMAND} -E copy ${plainleaf_portable_readme}
                            ${plainleaf_portable_stage}/${plainleaf_portable_name}/readme.txt
+                   COMMAND ${CMAKE_COMMAND} -E copy ${plainleaf_release_dll}
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/
+                   COMMAND ${CMAKE_COMMAND} -E make_directory
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/include/plainleaf
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/lib
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/include/plainleaf/plainleaf.h
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/include/plainleaf/
+                   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:plainleaf_shared>
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/lib/
                    COMMAND ${CMAKE_COMMAND} -E rm -f ${PLAINLEAF_PORTABLE_ZIP}
                    COMMAND ${CMAKE_COMMAND} -E chdir ${plainleaf_portable_stage}
                            ${CMAKE_COMMAND} -E tar cf ${PLAINLEAF_PORTABLE_ZIP} --format=zip
                            --mtime=${PLAINLEAF_RELEASE_DATE} ${plainleaf_portable_name}
-                   DEPENDS ${plainleaf_release_files} ${plainleaf_portable_readme}
+                   DEPENDS ${plainleaf_release_files} ${plainleaf_portable_readme} ${plainleaf_release_dll}
+                           ${PROJECT_SOURCE_DIR}/include/plainleaf/plainleaf.h plainleaf_shared
                    COMMENT "Packing ${PLAINLEAF_PORTABLE_ZIP}"
                    VERBATIM)
 add_custom_target(plainleaf_portable ALL DEPENDS ${PLAINLEAF_PORTABLE_ZIP})

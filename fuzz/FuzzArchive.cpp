@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -26,30 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const TempFolder& Scratch() {
-    static TempFolder folder("plainleaf-fuzz");
-    static bool ready = [] {
-        setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-        return true;
-    }();
-    (void)ready;
-    return folder;
-}
-
-void CheckNothingLeftBehind(const TempFolder& scratch) {
-    const std::set<std::string> allowed = {"book.epub", "cache", "cache/plainleaf", "cache/plainleaf/book"};
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(scratch.path(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string rel = fs::relative(it->path(), scratch.path()).string();
-        bool emptyFolder = rel != "cache/plainleaf/book" || fs::is_empty(it->path());
-        if (!allowed.count(rel) || !emptyFolder) {
-            std::fprintf(stderr, "left behind: %s\n", rel.c_str());
-            std::abort();
-        }
-    }
-}
 
 // Every file below root with its bytes, every folder as "/", and what the extraction told.
 struct Unpacked {
@@ -103,7 +78,7 @@ void CheckOneThreadAndManyAgree(const TempFolder& scratch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const TempFolder& scratch = Scratch();
+    const TempFolder& scratch = FuzzScratch();
     WriteFuzzFile(scratch / "book.epub", data, size);
     // Both chapter paths, chosen by something a mutation changes without breaking the archive.
     const ConvertOptions options{.mode = size % 2 ? SpeedFirst : AccuracyFirst, .withChapterTitles = true};

@@ -156,5 +156,6 @@ int main(int argc, char** argv) {
     Write(root + "/xml_cursor", 101, kXml[1] + "#XMLCURSOR-WALK#" + walk);
     WriteAll(root + "/chapter_decoding", kChapters);
     WriteBooks(root + "/archive");
+    WriteBooks(root + "/chapter_walk");
     return 0;
 }

@@ -2,7 +2,7 @@
 # Runs the fuzz targets of a build made with -DPLAINLEAF_BUILD_FUZZ=ON -DPLAINLEAF_SANITIZE=ON,
 # one after another, each for SECONDS on its seed corpus (written afresh by plainleaf_fuzz_seeds).
 #   scripts/fuzz.sh BUILD-DIR SECONDS [TARGET...]
-# Targets: markup_fast markup_engine xml_cursor chapter_decoding archive (default: all).
+# Targets: markup_fast markup_engine xml_cursor chapter_decoding archive chapter_walk (default: all).
 # PLAINLEAF_FUZZ_EXTRA_SEEDS may name a folder with more seeds in subfolders named like the targets.
 # Crash inputs land in BUILD-DIR/fuzz-crashes; the exit status is non-zero when any target failed.
 set -euo pipefail
@@ -11,7 +11,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(markup_fast markup_engine xml_cursor chapter_decoding archive)
+[ ${#targets[@]} -gt 0 ] || targets=(markup_fast markup_engine xml_cursor chapter_decoding archive chapter_walk)
 
 # Each input becomes a file (or a whole work folder): on a memory file system that runs many
 # times faster than on disk.

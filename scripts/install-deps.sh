@@ -11,6 +11,13 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zip fonts-noto-cjk qt6-translations-l10n
 )
+# The Python module (python/), its installation into a virtual environment, its tests and its
+# benchmark's comparison with the usual Python recipe (ebooklib and BeautifulSoup).
+python_packages=(
+  python3 python3-dev pybind11-dev python3-pybind11
+  python3-venv python3-setuptools python3-wheel python3-pytest
+  python3-ebooklib python3-bs4
+)
 test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -21,7 +28,7 @@ test_packages=(
 packages=("${run_packages[@]}")
 case "${1:-all}" in
   run) ;;
-  all) packages+=("${test_packages[@]}") ;;
+  all) packages+=("${test_packages[@]}" "${python_packages[@]}") ;;
   *) echo "usage: $0 [run]" >&2; exit 2 ;;
 esac
 

@@ -13,8 +13,8 @@ export CC=clang CXX=clang++
 export TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLAINLEAF_BUILD_APP=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli plainleaf_api_tests
 # The whole-book tests run every conversion through the worker threads; the corpus test does it
 # for real books in both modes; the concurrent-conversion test runs whole books on several threads
 # of the process at once, and the chapter walk's tests the walk and its work folder; the archive
@@ -22,3 +22,6 @@ cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli
 # out: the sanitizer's allocator ends the process where the program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
   --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
+# The C interface on several threads at once, through the shared library: the same book on six,
+# and the first eight corpus books on four, in both modes (the normal suite takes every book).
+PLAINLEAF_THREAD_TEST_BOOKS=8 "$build/plainleaf_api_tests" --gtest_filter='*ApiThreads.*'

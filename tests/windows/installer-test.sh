@@ -117,10 +117,12 @@ clear_traces() {
   rm -rf "$(unix_path "$default_dir")" "$(unix_path "$unusual_dir")" "$shortcut" "$work_root"
 }
 
-# --- the portable archive: one folder with the programs and the readme ----------------------------
+# --- the portable archive: one folder with the programs, the library and the readme ---------------
 mkdir "$scratch/portable"
 (cd "$scratch/portable" && cmake -E tar xf "$zip")
-expected_portable="Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/plainleaf.exe Plainleaf-$version/readme.txt"
+expected_portable="Plainleaf-$version/include/plainleaf/plainleaf.h Plainleaf-$version/lib/libplainleaf.dll.a"
+expected_portable+=" Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/plainleaf.dll Plainleaf-$version/plainleaf.exe"
+expected_portable+=" Plainleaf-$version/readme.txt"
 expect_eq "portable archive" "$(cd "$scratch/portable" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$expected_portable"
 portable=$scratch/portable/Plainleaf-$version

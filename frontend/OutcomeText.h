@@ -1,0 +1,38 @@
+#pragma once
+// What plainleaf-cli and the library tell of a book that was not converted or lost chapters: the
+// command line's words, each text the rest of its line after "BOOK: ". Made in one place, so that
+// a program that calls the library reads what a user of the command line reads.
+
+#include <string>
+#include <string_view>
+
+#include "assembly/BookResult.h"
+
+// What keeps a book from going to its target before any work is done.
+enum class PathRefusal {
+    None,
+    MissingSource,        // no such file
+    SourceIsFolder,       // the book path names a folder
+    TargetIsSource,       // the target is the book itself, by whatever name
+    TargetIsArchive,      // the target exists and is a ZIP archive, and may not be replaced
+    MissingTargetFolder,  // the target's folder does not exist
+    TargetIsFolder,       // the target is a folder
+};
+
+// The checks in the command line's order. source and target are core paths, nativeTarget the
+// target as AbsoluteUserPath gives it; a target "-" (standard output) is not looked at.
+PathRefusal CheckConversionPaths(std::u16string_view source, std::u16string_view target,
+                                 const std::string& nativeTarget, bool mayReplaceArchive);
+
+// The text of a refusal; targetAsGiven is the target as the user wrote it, target its core path.
+std::string PathRefusalText(PathRefusal refusal, std::string_view targetAsGiven, std::u16string_view target);
+
+// A path whose bytes are not UTF-8, as given.
+std::string NotUtf8PathText(std::string_view path);
+
+// Why the book gave no text (outcomes NoText and NotOpened), or why its text could not be written
+// to target (TargetError); empty for the other outcomes.
+std::string BookOutcomeText(const BookResult& result, std::u16string_view target);
+
+// A chapter left out, named by its title in the navigation where it has one.
+std::string LostChapterText(const LostChapter& chapter);
