@@ -7,8 +7,9 @@
 #include "assembly/BookResult.h"
 
 struct BookMetadata {
-    std::u16string title, creator, publisher, description;  // as the book-information block has them
-    std::u16string language, identifier;                    // the first dc:language and dc:identifier
+    // The first of each Dublin Core element in the metadata, each found on its own (the
+    // book-information block reads the four it shows in order, so it may skip one).
+    std::u16string title, creator, publisher, description, language, identifier;
 };
 
 // Unpacks the book and reads its package document into out. Converted when it was read;

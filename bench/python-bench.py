@@ -5,8 +5,10 @@
 
 1. Books per second through a ThreadPoolExecutor of 2 against 1 thread, in one interpreter: the
    pool of N converts the corpus N times over, so that each thread has a corpus' worth of work
-   and no thread waits alone for the last big book. Each conversion keeps the module's default
-   of one chapter thread per processor.
+   and no thread waits alone for the last big book. Each round times both pools in turn; the
+   ratio is the median of the rounds' ratios. Each conversion has one chapter thread
+   (threads=1), since the processors are the pool's; the same with the module's default of one
+   chapter thread per processor (threads=0) is printed beside it.
 2. plainleaf.convert against plainleaf-cli per book, process start excluded: the command line's
    wall time for the book (to a file) less the median wall time of `plainleaf-cli --version`
    (which starts and ends the same process without converting). convert_file, which writes the
@@ -19,6 +21,7 @@
 
 import argparse
 import concurrent.futures
+import logging
 import os
 import pathlib
 import statistics
@@ -42,12 +45,24 @@ def median_time(call, rounds):
     return statistics.median(times)
 
 
-def pool_rate(books, workers, rounds):
+def pool_rate(books, workers, threads):
+    """Books per second through a pool of workers that converts the books workers times over."""
     jobs = books * workers
     def run():
         with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            list(pool.map(plainleaf.convert, jobs))
-    return len(jobs) / median_time(run, rounds)
+            list(pool.map(lambda book: plainleaf.convert(book, threads=threads), jobs))
+    return len(jobs) / median_time(run, 1)
+
+
+def pool_rates(books, threads, rounds):
+    """The medians of the rates of a pool of 1 and of 2, and of the rounds' ratios. Each round
+    measures both in turn, so that a load that drifts between rounds moves both sides alike."""
+    ones, twos = [], []
+    for _ in range(rounds):
+        ones.append(pool_rate(books, 1, threads))
+        twos.append(pool_rate(books, 2, threads))
+    ratios = [two / one for one, two in zip(ones, twos)]
+    return statistics.median(ones), statistics.median(twos), statistics.median(ratios)
 
 
 def recipe_text(book):
@@ -73,15 +88,17 @@ def main():
     warnings.simplefilter("ignore", plainleaf.ChaptersLostWarning)
     rounds = args.rounds
     print(f"plainleaf {plainleaf.__version__}, {len(books)} books, {rounds} rounds, medians; "
-          f"{os.cpu_count()} processors (a shared machine: figures wander)")
+          f"{os.cpu_count()} processors, load {os.getloadavg()[0]:.1f} (a shared machine: figures wander)")
 
     for book in books:  # warm the page cache
         plainleaf.convert(book)
 
-    one = pool_rate(books, 1, rounds)
-    two = pool_rate(books, 2, rounds)
-    print(f"\n1. thread pool: 1 thread {one:.1f} books/s, 2 threads {two:.1f} books/s: "
-          f"{two / one:.2f}x (target >= 1.8x)")
+    print("\n1. thread pool")
+    for threads, label in ((1, "threads=1, the target's measure"), (0, "threads=0, the default")):
+        one, two, ratio = pool_rates(books, threads, rounds)
+        target = " (target >= 1.8x)" if threads == 1 else ""
+        print(f"   {label:32} 1 thread {one:6.1f} books/s, 2 threads {two:6.1f} books/s: "
+              f"{ratio:.2f}x{target}")
 
     with tempfile.TemporaryDirectory() as scratch:
         target = pathlib.Path(scratch) / "out.txt"
@@ -103,6 +120,9 @@ def main():
               f"convert_file {statistics.median(file_ratios):.2f} (target: within 5%, <= 1.05)")
 
     print("\n3. the usual recipe (ebooklib + BeautifulSoup get_text) against plainleaf.convert")
+    # BeautifulSoup logs each document it decodes with replacement characters; the lengths below
+    # tell that story once.
+    logging.getLogger("bs4.dammit").setLevel(logging.ERROR)
     recipe_time = our_time = 0.0
     recipe_chars = our_chars = both = 0
     raised, differ = [], []
@@ -129,6 +149,7 @@ def main():
     print(f"   books on which the recipe raises: {len(raised)} of {len(books)}")
     for line in raised:
         print(f"     {line}")
+    print(f"\nload at the end {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

@@ -5,17 +5,24 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <istream>
+#include <iterator>
+#include <memory>
 #include <ostream>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "assembly/ConvertBookToFile.h"
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/OutputFile.h"
+#include "cli/Report.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/NativePath.h"
 #include "platform/Process.h"
 #include "platform/UserPath.h"
@@ -40,6 +47,7 @@ struct Job {
     std::string source;  // as given (a folder's books joined to it), for messages
     std::string target;
     bool renamed = false;
+    std::string refusal;  // why the book cannot be converted at all, found while planning
 };
 
 // The jobs for every book, or nothing with the reason in error.
@@ -59,20 +67,89 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             // The folder's own structure, mirrored below DIR.
             for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
                 const std::string source = JoinUserPath(book, relative);
-                jobs.push_back({source, toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative))
-                                                 : DerivedName(source)});
+                jobs.push_back(
+                    {source,
+                     toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative)) : DerivedName(source),
+                     false,
+                     {}});
             }
             continue;
         }
         std::string target = options.target;
         if (toFolder) target = JoinUserPath(options.outputFolder, DerivedName(FileNameOf(book)));
         else if (target.empty()) target = DerivedName(book);
-        jobs.push_back({book, target});
+        jobs.push_back({book, target, false, {}});
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
         jobs.size() != 1) {
         error = "标准输出只能容纳一本书的文本：- 只能用于一本书";
         return std::nullopt;
+    }
+    return jobs;
+}
+
+// The entries of the list that options name, or nothing with the reason in error.
+std::optional<std::vector<std::string>> ReadBookList(const CommandLineOptions& options, std::istream* in,
+                                                     std::string& error) {
+    std::optional<std::string> bytes;
+    if (options.listFile == kStandardOutput) {
+        if (in) bytes = std::string(std::istreambuf_iterator<char>(*in), {});
+    } else if (std::optional<std::u16string> path = FromNativePath(AbsoluteUserPath(options.listFile))) {
+        if (KindOfFile(*path) == FileKind::Folder) {
+            error = "书单 " + options.listFile + " 是一个文件夹：--list 需要一个每行一本书的文件";
+            return std::nullopt;
+        }
+        bytes = ReadFileBytes(*path, UINT64_MAX, LetterCase::Exact);
+    }
+    if (!bytes) {
+        error = "无法读取书单 " + options.listFile;
+        return std::nullopt;
+    }
+    return SplitBookList(*bytes, options.listSeparator);
+}
+
+// The jobs for the books of a list: sorted by their absolute paths and each book once, so that
+// every run given the same list plans the same jobs in the same order. Below -o DIR a book's
+// target mirrors its path below the base folder (by default the books' deepest common folder).
+std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::vector<std::string>& entries) {
+    AbsolutePaths absolutePaths;
+    struct Listed {
+        std::string key;  // one file by any spelling: on Windows letter case is forgiven
+        std::string absolute, listed;
+    };
+    std::vector<Listed> books;
+    books.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        std::string absolute = absolutePaths.Of(entry);
+        books.push_back({NativePathKey(absolute), std::move(absolute), entry});
+    }
+    std::sort(books.begin(), books.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.key, a.absolute) < std::tie(b.key, b.absolute);
+    });
+    books.erase(
+        std::unique(books.begin(), books.end(), [](const Listed& a, const Listed& b) { return a.key == b.key; }),
+        books.end());
+    std::string base;
+    if (!options.outputFolder.empty()) {
+        if (!options.baseFolder.empty()) base = AbsoluteUserPath(options.baseFolder);
+        else {
+            std::vector<std::string> absolute;
+            absolute.reserve(books.size());
+            for (const Listed& book : books) absolute.push_back(book.absolute);
+            base = CommonFolder(absolute);
+        }
+    }
+    std::vector<Job> jobs;
+    jobs.reserve(books.size());
+    for (const auto& [key, absolute, listed] : books) {
+        Job job{listed, {}, false, {}};
+        // Refused here, not by the conversion, so that no system makes some other name of it.
+        if (!IsStrictUtf8(listed)) job.refusal = "路径不是有效的 UTF-8，无法处理：" + listed;
+        else if (options.outputFolder.empty()) job.target = DerivedName(listed);
+        else if (std::optional<std::string> below = PathBelow(absolute, base))
+            job.target = JoinUserPath(options.outputFolder, DerivedName(*below));
+        else job.refusal = "这本书不在 --base 文件夹 " + options.baseFolder + " 之内，不知道它的文本该写到哪里";
+        jobs.push_back(std::move(job));
     }
     return jobs;
 }
@@ -87,7 +164,7 @@ std::string TargetKey(const std::string& target) {
 void GiveEachTargetItsOwnName(std::vector<Job>& jobs) {
     std::unordered_set<std::string> taken;
     for (Job& job : jobs) {
-        if (taken.insert(TargetKey(job.target)).second) continue;
+        if (!job.refusal.empty() || taken.insert(TargetKey(job.target)).second) continue;
         const bool hasTxt = job.target.size() >= 4 &&
                             EqualsIgnoringAsciiCase(std::string_view(job.target).substr(job.target.size() - 4), ".txt");
         const std::string stem = job.target.substr(0, job.target.size() - (hasTxt ? 4 : 0));
@@ -137,16 +214,18 @@ private:
     std::ostream& out_;
 };
 
-enum class BookEnd { Converted, LostChapters, Failed, ReaderGone, Stopped };
+// Busy: another process holds the lock of the book's target.
+enum class BookEnd { Converted, LostChapters, Failed, ReaderGone, Stopped, Busy };
 
 struct BookReport {
     BookEnd end = BookEnd::Converted;
-    std::string lines;  // for standard error, each line whole
+    std::string lines;                                  // for standard error, each line whole
+    std::optional<std::uint64_t> chapters, characters;  // as the conversion counted them, where it tells
 };
 
 // The line of a failed book: its path, then what the front ends say of it.
 BookReport Failed(const Job& job, const std::string& text) {
-    return {BookEnd::Failed, job.source + ": " + text + "\n"};
+    return {BookEnd::Failed, job.source + ": " + text + "\n", {}, {}};
 }
 
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
@@ -166,8 +245,10 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
+            report.chapters = result.chapters;
+            report.characters = result.characters;
             return report;
-        case BookOutcome::Stopped: return {BookEnd::Stopped, {}};
+        case BookOutcome::Stopped: return {BookEnd::Stopped, {}, {}, {}};
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
@@ -175,9 +256,9 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
             return report;
         case BookOutcome::TargetError: break;
     }
-    if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}};
+    if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}, {}, {}};
     if (target == u"-") {
-        if (outputError == EPIPE) return {BookEnd::ReaderGone, {}};  // as `yes | head -1`: nothing to tell
+        if (outputError == EPIPE) return {BookEnd::ReaderGone, {}, {}, {}};  // as `yes | head -1`: nothing to tell
         return Failed(job, BookOutcomeText(result, target) + " 写入标准输出失败：" + std::strerror(outputError));
     }
     return Failed(job, BookOutcomeText(result, target));
@@ -236,7 +317,7 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
     if (options.force) args.push_back("--force");
-    args.insert(args.end(), {"--", job.source, job.target});
+    args.insert(args.end(), {"--for-batch", "--", job.source, job.target});
     return args;
 }
 
@@ -267,12 +348,42 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// Runs the jobs and tells each outcome in whole lines.
+const char* OutcomeName(BookEnd end) {
+    switch (end) {
+        case BookEnd::Converted: return "converted";
+        case BookEnd::LostChapters: return "lost-chapters";
+        case BookEnd::Failed: return "failed";
+        case BookEnd::Busy: return "busy";
+        case BookEnd::ReaderGone:
+        case BookEnd::Stopped: break;
+    }
+    return "stopped";
+}
+
+// The report's cause: the lines told for the book, without the book's name in front of each.
+std::string CauseOf(const Job& job, const std::string& lines) {
+    std::string cause;
+    const std::string prefix = job.source + ": ";
+    for (std::string_view rest = lines; !rest.empty();) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (line.substr(0, prefix.size()) == prefix) line.remove_prefix(prefix.size());
+        if (line.empty()) continue;
+        if (!cause.empty()) cause += "; ";
+        cause += line;
+    }
+    return cause;
+}
+
+// Runs the jobs and tells each outcome in whole lines; with a report, one line per book there
+// too, written as the book ends.
 class BatchRun {
 public:
     BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err,
-             bool showProgress, const StopRequest* stop)
-        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop),
+             bool showProgress, const StopRequest* stop, AppendingFile* report)
+        : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop), report_(report),
+          restarts_(report ? TaskRestartCount() : 0), started_(jobs_.size()), locks_(jobs_.size()),
           progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
 
     int Run(const std::string& childProgram) {
@@ -287,31 +398,57 @@ public:
             if (lostChapters_) out_ << "（其中 " << lostChapters_ << " 本缺少章节）";
             out_ << "，失败 " << failed_ << " 本";
             if (skipped_) out_ << "，跳过 " << skipped_ << " 本（文本比书新）";
+            if (busy_) out_ << "，另有 " << busy_ << " 本的文本正由其他进程写入";
             out_ << "。" << std::endl;
         }
-        if (failed_) return kExitFailure;
+        if (failed_ || reportFailed_) return kExitFailure;
         return lostChapters_ ? kExitLostChapters : kExitSuccess;
     }
 
 private:
     bool Stopped() const { return stop_ && stop_->requested.load(); }
 
-    // False when the job needs no conversion (--update and its text is newer than the book).
-    bool Prepare(const Job& job) {
+    // False when the job needs no conversion: it was refused while planning, another process is
+    // writing its target, or --update finds its text newer than the book. Its lock on the target
+    // is held from here until the book is done.
+    bool Prepare(std::size_t index) {
+        const Job& job = jobs_[index];
+        started_[index] = std::chrono::steady_clock::now();
+        if (!job.refusal.empty()) {
+            Finish(index, Failed(job, job.refusal));
+            return false;
+        }
         if (job.target == kStandardOutput) return true;
         const std::string target = AbsoluteUserPath(job.target);
+        const std::optional<std::u16string> wide = FromNativePath(target);
+        // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
+        // are refused by the conversion itself, before anything is made).
+        if (!options_.outputFolder.empty() && wide) MakeFolders(FolderOfUserPath(target));
+        // A device or FIFO is written where it is, by whoever opens it: nothing to lock beside it.
+        const FileKind kind = wide ? KindOfFile(*wide) : FileKind::Unknown;
+        if (!options_.forBatch && (kind == FileKind::Regular || kind == FileKind::Missing)) {
+            bool busy = false;
+            locks_[index] = FolderLock::TryLockFile(*wide, &busy);
+            if (busy) {
+                Finish(index, {BookEnd::Busy,
+                               job.source + ": 目标 " + job.target + " 正由另一个进程写入，这本书交给它\n",
+                               {},
+                               {}});
+                return false;
+            }
+        }
         if (options_.update && IsFileNewerThan(target, AbsoluteUserPath(job.source))) {
             ++skipped_;
+            Record(index, "skipped", {}, {});
+            locks_[index].reset();
             progress_.Update(converted_ + failed_ + skipped_, failed_);
             return false;
         }
-        // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
-        // are refused by the conversion itself, before anything is made).
-        if (!options_.outputFolder.empty() && FromNativePath(target)) MakeFolders(FolderOfUserPath(target));
         return true;
     }
 
-    void Finish(const Job& job, const BookReport& report) {
+    void Finish(std::size_t index, const BookReport& report) {
+        const Job& job = jobs_[index];
         progress_.Clear();
         err_ << report.lines << std::flush;
         switch (report.end) {
@@ -324,22 +461,69 @@ private:
                 break;
             case BookEnd::Failed: ++failed_; break;
             case BookEnd::ReaderGone: readerGone_ = true; break;
+            case BookEnd::Busy: ++busy_; break;
             case BookEnd::Stopped: break;
         }
+        if (options_.forBatch && report.chapters && report.characters)
+            out_ << kFiguresTag << *report.chapters << " " << *report.characters << "\n" << std::flush;
+        Record(index, OutcomeName(report.end), CauseOf(job, report.lines), report);
+        locks_[index].reset();
         progress_.Update(converted_ + failed_ + skipped_, failed_);
     }
 
+    // The book's line in the report, once its text stands (or it failed).
+    void Record(std::size_t index, const char* outcome, std::string cause, const BookReport& figures) {
+        if (!report_) return;
+        const Job& job = jobs_[index];
+        ReportLine line;
+        line.book = job.source;
+        line.target = job.target;
+        line.outcome = outcome;
+        line.cause = std::move(cause);
+        line.chapters = figures.chapters;
+        line.characters = figures.characters;
+        const bool written = figures.end == BookEnd::Converted || figures.end == BookEnd::LostChapters;
+        if (written && line.outcome != "skipped" && job.target != kStandardOutput)
+            if (std::optional<std::u16string> target = FromNativePath(AbsoluteUserPath(job.target)))
+                line.bytes = GetFileSizeOf(*target, LetterCase::Exact);
+        line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[index]).count();
+        line.restarts = restarts_;
+        if (report_->Append(FormatReportLine(line)) || reportFailed_) return;
+        reportFailed_ = true;
+        err_ << "plainleaf-cli: 无法写入报告 " << options_.reportFile << "：报告从这本书起不完整\n" << std::flush;
+    }
+
     void RunHere() {
-        for (const Job& job : jobs_) {
+        for (std::size_t index = 0; index < jobs_.size(); ++index) {
             if (Stopped() || readerGone_) return;
-            if (!Prepare(job)) continue;
-            Finish(job, ConvertOne(options_, job, out_, stop_));
+            if (!Prepare(index)) continue;
+            Finish(index, ConvertOne(options_, jobs_[index], out_, stop_));
         }
+    }
+
+    // The figures a child tells on a line of its own, taken out of the lines it said.
+    static void TakeFigures(BookReport& report) {
+        const std::size_t at = report.lines.rfind(kFiguresTag);
+        if (at == std::string::npos || (at > 0 && report.lines[at - 1] != '\n')) return;
+        const std::size_t end = std::min(report.lines.find('\n', at), report.lines.size());
+        const std::string_view figures =
+            std::string_view(report.lines).substr(at + kFiguresTag.size(), end - at - kFiguresTag.size());
+        std::uint64_t chapters = 0, characters = 0;
+        const std::size_t space = figures.find(' ');
+        if (space != std::string_view::npos &&
+            std::from_chars(figures.data(), figures.data() + space, chapters).ptr == figures.data() + space &&
+            std::from_chars(figures.data() + space + 1, figures.data() + figures.size(), characters).ptr ==
+                figures.data() + figures.size()) {
+            report.chapters = chapters;
+            report.characters = characters;
+        }
+        report.lines.erase(at, end - at + (end < report.lines.size() ? 1 : 0));
     }
 
     // A child's exit code and lines, as the same book converted here would have told them.
     static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
-        BookReport report{BookEnd::Failed, ended.output};
+        BookReport report{BookEnd::Failed, ended.output, {}, {}};
+        TakeFigures(report);
         if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
         if (ended.signal)
             report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
@@ -358,13 +542,13 @@ private:
         for (;;) {
             while (!Stopped() && children.Running() < width && next < jobs_.size()) {
                 const std::size_t index = next++;
-                if (!Prepare(jobs_[index])) continue;
+                if (!Prepare(index)) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(jobs_[index], Failed(jobs_[index], "无法启动转换进程"));
+                    Finish(index, Failed(jobs_[index], "无法启动转换进程"));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;
-            Finish(jobs_[ended->key], ReportOfChild(jobs_[ended->key], *ended));
+            Finish(ended->key, ReportOfChild(jobs_[ended->key], *ended));
         }
     }
 
@@ -373,9 +557,14 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     const StopRequest* stop_;
+    AppendingFile* report_;
+    unsigned restarts_;
+    std::vector<std::chrono::steady_clock::time_point> started_;
+    std::vector<std::unique_ptr<FolderLock>> locks_;
     ProgressLine progress_;
-    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0, lostChapters_ = 0;
+    std::size_t converted_ = 0, failed_ = 0, skipped_ = 0, lostChapters_ = 0, busy_ = 0;
     bool readerGone_ = false;
+    bool reportFailed_ = false;
 };
 
 // The unfinished texts that runs which were killed left beside their targets; only those that no
@@ -383,7 +572,8 @@ private:
 void RemoveLeftovers(const std::vector<Job>& jobs) {
     std::unordered_set<std::string> folders;
     for (const Job& job : jobs)
-        if (job.target != kStandardOutput) folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
+        if (job.target != kStandardOutput && job.refusal.empty())
+            folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
     for (const std::string& folder : folders)
         if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder))
             RemoveStalePartFiles(*wide);
@@ -441,7 +631,34 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (arg == "--quiet" || arg == "-q") options.quiet = true;
         else if (arg == "--help" || arg == "-h") options.help = true;
         else if (arg == "--version") options.version = true;
-        else if (arg == "-o" || arg == "--output-dir") {
+        else if (arg == "--merge-reports") options.mergeReports = true;
+        else if (arg == "--for-batch") options.forBatch = true;
+        else if (HasName(arg, "--list0") || HasName(arg, "--list")) {
+            const bool nul = HasName(arg, "--list0");
+            const std::optional<std::string> value = OptionValue(args, i, nul ? "--list0" : "--list");
+            if (!value || value->empty())
+                return fail(std::string(nul ? "--list0" : "--list") + " needs a file (- for standard input)");
+            options.listFile = *value;
+            options.listSeparator = nul ? '\0' : '\n';
+        } else if (HasName(arg, "--shard")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--shard");
+            if (value && *value == "auto") {
+                options.shardOfArrayTask = true;
+                options.shard.reset();
+            } else {
+                options.shardOfArrayTask = false;
+                options.shard = ParseShard(value.value_or(""), error);
+                if (!options.shard) return std::nullopt;
+            }
+        } else if (HasName(arg, "--base")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--base");
+            if (!value || value->empty()) return fail("--base needs a folder");
+            options.baseFolder = *value;
+        } else if (HasName(arg, "--report")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--report");
+            if (!value || value->empty() || *value == kStandardOutput) return fail("--report needs a file");
+            options.reportFile = *value;
+        } else if (arg == "-o" || arg == "--output-dir") {
             if (i + 1 == args.size() || args[i + 1].empty()) return fail(arg + " needs a folder");
             options.outputFolder = args[++i];
             if (options.outputFolder == kStandardOutput)
@@ -477,6 +694,17 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         }
     }
     if (options.help || options.version) return options;
+    if (options.mergeReports) {
+        if (positional.empty()) return fail("--merge-reports needs the reports to merge");
+        options.books = std::move(positional);
+        return options;
+    }
+    if (!options.baseFolder.empty() && (options.listFile.empty() || options.outputFolder.empty()))
+        return fail("--base goes with --list and -o DIR: the listed books' folders are mirrored below DIR from there");
+    if (!options.listFile.empty()) {
+        if (!positional.empty()) return fail("--list names the books: give no book or OUT.txt besides it");
+        return options;
+    }
     if (positional.empty()) return fail("no book given");
     if (options.outputFolder.empty() && positional.size() > 2) return fail("several books need -o DIR");
     if (options.outputFolder.empty() && positional.size() == 2) {
@@ -494,31 +722,87 @@ unsigned ThreadsPerBook(unsigned processors, unsigned running, unsigned threads)
     return std::clamp(processors / std::max(running, 1u), 1u, kMaxThreads);
 }
 
+namespace {
+
+// The books that no report mentions are told against the list, when one is given.
+int RunMerge(const CommandLineOptions& options, std::ostream& out, std::ostream& err, std::istream* in) {
+    std::optional<std::vector<std::string>> list;
+    if (!options.listFile.empty()) {
+        std::string error;
+        list = ReadBookList(options, in, error);
+        if (!list) {
+            err << "plainleaf-cli: " << error << std::endl;
+            return kExitFailure;
+        }
+    }
+    return MergeReports(options.books, list ? &*list : nullptr, out, err);
+}
+
+// Opens the report for appending; false, with the reason told, when it cannot be written.
+bool OpenReport(const std::string& file, AppendingFile& report, std::ostream& err) {
+    const std::string native = AbsoluteUserPath(file);
+    const std::optional<std::u16string> wide = FromNativePath(native);
+    const std::string folder = FolderOfUserPath(native);
+    std::string reason;
+    if (!wide) reason = "路径不是有效的 UTF-8";
+    else if (!folder.empty() && !IsFolderPath(folder)) reason = "文件夹 " + FolderOfUserPath(file) + " 不存在";
+    else if (KindOfFile(*wide) == FileKind::Folder) reason = "这是一个文件夹";
+    else if (report.Open(*wide) != FileErrorCause::None) reason = "无法打开这个文件";
+    if (reason.empty()) return true;
+    err << "plainleaf-cli: 无法写入报告 " << file << "：" << reason << std::endl;
+    return false;
+}
+
+}  // namespace
+
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
-                   const std::string& childProgram, const StopRequest* stop) {
+                   const std::string& childProgram, const StopRequest* stop, std::istream* in) {
+    if (options.mergeReports) return RunMerge(options, out, err, in);
     std::string error;
-    std::optional<std::vector<Job>> jobs = PlanJobs(options, error);
-    if (!jobs) {
+    std::optional<Shard> shard = options.shard;
+    if (options.shardOfArrayTask && !(shard = ShardOfArrayTask(error))) {
         err << "plainleaf-cli: " << error << std::endl;
         return kExitUsage;
     }
+    std::optional<std::vector<Job>> jobs;
+    if (options.listFile.empty()) jobs = PlanJobs(options, error);
+    else if (std::optional<std::vector<std::string>> entries = ReadBookList(options, in, error))
+        jobs = PlanListedJobs(options, *entries);
+    if (!jobs) {
+        err << "plainleaf-cli: " << error << std::endl;
+        return options.listFile.empty() ? kExitUsage : kExitFailure;
+    }
     if (jobs->empty()) {
-        err << "plainleaf-cli: 没有找到 EPUB 文件（*.epub）" << std::endl;
+        err << "plainleaf-cli: "
+            << (options.listFile.empty() ? "没有找到 EPUB 文件（*.epub）" : "书单里没有书：" + options.listFile)
+            << std::endl;
         return kExitFailure;
     }
+    AppendingFile report;
+    if (!options.reportFile.empty() && !OpenReport(options.reportFile, report, err)) return kExitFailure;
     if (!options.outputFolder.empty()) {
         const std::string folder = AbsoluteUserPath(options.outputFolder);
         if (FromNativePath(folder)) MakeFolders(folder);
     }
+    // Every run of a sharded library names the targets of the whole library alike before it
+    // takes its share, so that the "(2)" of a book is the same whichever run converts it.
     if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
+    if (shard) {
+        std::vector<Job> share;
+        for (std::size_t i = shard->index; i < jobs->size(); i += shard->count) share.push_back(std::move((*jobs)[i]));
+        *jobs = std::move(share);
+    }
     RemoveLeftovers(*jobs);
-    return BatchRun(options, std::move(*jobs), out, err, showProgress, stop).Run(childProgram);
+    return BatchRun(options, std::move(*jobs), out, err, showProgress, stop,
+                    options.reportFile.empty() ? nullptr : &report)
+        .Run(childProgram);
 }
 
 std::string UsageText() {
     return "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
            "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
-           "      plainleaf-cli [选项] FOLDER...\n"
+           "      plainleaf-cli [选项] --list FILE [--shard K/N|auto] [--base DIR] -o DIR\n"
+           "      plainleaf-cli --merge-reports REPORT... [--list FILE]\n"
            "\n"
            "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
            "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
@@ -538,6 +822,14 @@ std::string UsageText() {
            "  --speed                速度优先\n"
            "  --accuracy             精度优先\n"
            "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
+           "  --list FILE            转换 FILE 中列出的书（每行一本；- 为标准输入），按路径排序，每本一次\n"
+           "  --list0 FILE           同上，书名以 NUL 分隔（如 find 的 print0 输出）\n"
+           "  --base DIR             与 -o DIR 同用：书单中的书在 DIR 下保持相对于 DIR 的子文件夹\n"
+           "                         （默认：所有书共同所在的最深文件夹）\n"
+           "  --shard K/N            只转换排序后位置模 N 等于 K 的书（0 <= K < N）；目标名按整个书单决定\n"
+           "  --shard auto           K 与 N 取自 Slurm 作业数组（SLURM_ARRAY_TASK_ID 等）\n"
+           "  --report FILE          每本书结束时向 FILE 追加一行 JSON（书、目标、结果、原因、数字）\n"
+           "  --merge-reports        合并 REPORT...：总数、失败的书、书单中报告未提及的书\n"
            "  -q, --quiet            不显示进度和汇总\n"
            "  -h, --help             显示本帮助\n"
            "  --version              显示版本\n"

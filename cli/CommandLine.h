@@ -5,9 +5,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assembly/ConvertOptions.h"
+#include "cli/Library.h"
 
 enum class ModeChoice { BySize, Speed, Accuracy };
 
@@ -25,6 +27,16 @@ struct CommandLineOptions {
     bool update = false;   // skip a book whose target is newer than it
     bool force = false;    // an existing EPUB (ZIP archive) may be written over
     bool quiet = false;
+    std::string listFile;  // --list/--list0 FILE ("-": standard input): the books, one per entry
+    char listSeparator = '\n';
+    std::optional<Shard> shard;     // --shard K/N: this run's share of the books
+    bool shardOfArrayTask = false;  // --shard auto: the share from the Slurm array task
+    std::string baseFolder;         // --base DIR: the folder that listed books mirror below -o DIR
+    std::string reportFile;         // --report FILE: one JSON line per book, appended
+    bool mergeReports = false;      // --merge-reports: books name reports to merge, not books
+    // Run by a batch for one of its books: the batch holds the target's lock, and the book's
+    // figures go to standard output for it (a line that kFiguresTag begins).
+    bool forBatch = false;
     bool help = false;
     bool version = false;
 };
@@ -48,6 +60,7 @@ struct StopRequest {
 };
 
 inline constexpr unsigned kMaxJobs = 256;
+inline constexpr std::string_view kFiguresTag = "plainleaf-cli figures: ";
 inline constexpr unsigned kMaxThreads = 8;
 
 // The threads each of `running` books converted side by side may take: the processors shared
@@ -63,8 +76,9 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
 // childProgram (plainleaf-cli itself) a batch runs its books side by side, each in a process
 // of its own; without it, one after the other in this one.
 // A write to out that fails leaves errno set (EPIPE when its reader went away).
+// A list "-" is read from in.
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
-                   const std::string& childProgram = {}, const StopRequest* stop = nullptr);
+                   const std::string& childProgram = {}, const StopRequest* stop = nullptr, std::istream* in = nullptr);
 
 std::string UsageText();
 

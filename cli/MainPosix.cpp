@@ -48,5 +48,6 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     }
     InstallSignalHandlers();
-    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable(), &stop);
+    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable(), &stop,
+                          &std::cin);
 }

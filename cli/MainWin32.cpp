@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 // windows.h still carries a Win16 macro named like the file service.
 #undef GetFreeSpace
 
@@ -204,7 +206,9 @@ int wmain(int argc, wchar_t** argv) {
     // --encoding names (UTF-8 by default, as the messages are).
     if (options->target == "-" && options->encoding) outBuffer.SetEncoding(*options->encoding);
     SetConsoleCtrlHandler(RequestStop, TRUE);
-    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable(), &stop);
+    // NUL-separated names come byte for byte; a list of lines is read as text, CR LF as LF.
+    if (options->listFile == "-" && options->listSeparator == '\0') _setmode(_fileno(stdin), _O_BINARY);
+    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable(), &stop, &std::cin);
     out.flush();
     err.flush();
     return code;

@@ -41,6 +41,9 @@ set(PLAINLEAF_RELEASE_DATE "${CMAKE_MATCH_4}-${plainleaf_month}-${plainleaf_day}
 set(plainleaf_programs)
 if(TARGET plainleaf-cli)
   list(APPEND plainleaf_programs plainleaf-cli)
+  if(NOT WIN32)
+    list(APPEND plainleaf_programs plainleaf-slurm)
+  endif()
 endif()
 if(TARGET plainleaf)
   list(APPEND plainleaf_programs plainleaf)
@@ -140,7 +143,8 @@ contents can go at the head of the text.
 .
 The package holds a small dialog, plainleaf, for one book at a time, and the
 command line plainleaf-cli, which converts whole folders of books on every
-core and writes UTF-16 files or UTF-8 to standard output.")
+core and writes UTF-16 files or UTF-8 to standard output; plainleaf-slurm
+converts a library on a Slurm cluster as a job array.")
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "EPUB e-books to plain text, as a shared library
 Plainleaf turns an EPUB e-book into plain text: every chapter in reading
 order, read in whatever encoding the book uses. This library gives programs
@@ -164,6 +168,8 @@ if(TARGET plainleaf_python)
   list(APPEND CPACK_COMPONENTS_ALL python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-plainleaf)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # plainleaf.dask, the library on a Dask cluster, needs Dask's distributed scheduler.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS python3-distributed)
   set(plainleaf_python_version ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${PLAINLEAF_PYTHON_VERSION_MINOR})
   math(EXPR plainleaf_python_next "${PLAINLEAF_PYTHON_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libplainleaf1 (= ${PROJECT_VERSION}), python3 (>= ${plainleaf_python_version}~), python3 (<< ${PLAINLEAF_PYTHON_VERSION_MAJOR}.${plainleaf_python_next})")

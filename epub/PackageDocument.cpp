@@ -24,16 +24,6 @@ void ReadMetadata(EpubBook& book, XmlCursor& cursor) {
     cursor.LeaveElement();
 }
 
-// Not among the four above: each is the first of its name anywhere in metadata, so reading them
-// leaves what the book-information block shows as it was.
-void ReadFirstOf(std::u16string_view name, std::u16string& field, XmlCursor& cursor) {
-    cursor.ResetPosition();
-    if (!cursor.FindElementInNamespace(u"metadata", kPackageNamespace)) return;
-    cursor.EnterElement();
-    if (cursor.FindElementInNamespace(name, kDublinCore)) field = cursor.GetText();
-    cursor.LeaveElement();
-}
-
 void ReadSpine(EpubBook& book, XmlCursor& cursor) {
     if (!cursor.FindElementInNamespace(u"spine", kPackageNamespace)) return;
     cursor.EnterElement();
@@ -61,11 +51,22 @@ void ReadManifest(EpubBook& book, XmlCursor& cursor) {
 
 }  // namespace
 
+std::u16string FirstMetadataValue(XmlCursor& cursor, std::u16string_view dcName) {
+    std::u16string value;
+    cursor.ResetPosition();
+    if (!cursor.FindElementInNamespace(u"metadata", kPackageNamespace)) return value;
+    cursor.EnterElement();
+    if (cursor.FindElementInNamespace(dcName, kDublinCore)) value = cursor.GetText();
+    cursor.LeaveElement();
+    return value;
+}
+
 void ReadPackageDocument(EpubBook& book, XmlCursor& cursor) {
     if (book.packagePath.empty() || !cursor.LoadFile(book.packagePath)) return;
     ReadMetadata(book, cursor);
-    ReadFirstOf(u"dc:language", book.language, cursor);
-    ReadFirstOf(u"dc:identifier", book.identifier, cursor);
+    // Not among the four above, so reading them leaves what the book-information block shows.
+    book.language = FirstMetadataValue(cursor, u"dc:language");
+    book.identifier = FirstMetadataValue(cursor, u"dc:identifier");
     cursor.ResetPosition();
     ReadSpine(book, cursor);
     cursor.ResetPosition();

@@ -171,6 +171,29 @@ private:
 #endif
 };
 
+// A file that only grows, line by line, for records that must survive their writer being
+// killed: each Append is one write at the end of the file (O_APPEND; FILE_APPEND_DATA on
+// Windows), so writers that share the file never interleave within a line, and what was
+// appended is in the file as soon as Append returns. The path is the user's, taken exactly.
+class AppendingFile {
+public:
+    AppendingFile() = default;
+    ~AppendingFile();
+    AppendingFile(const AppendingFile&) = delete;
+    AppendingFile& operator=(const AppendingFile&) = delete;
+
+    // Opens the file, making it when it is missing (its folder must exist).
+    FileErrorCause Open(std::u16string_view path);
+    bool Append(std::string_view bytes);
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
 // Removes the new files that ReplacementFile left in folder when its process died before it could
 // (".plainleaf-*.part"): only those that no live writer holds and that have not changed for a few
 // seconds, so that a writer on another process or machine never loses its file.

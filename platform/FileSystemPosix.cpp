@@ -497,3 +497,28 @@ std::optional<std::uint64_t> GetFreeSpace(std::u16string_view path) {
     if (statvfs(Resolved(path).c_str(), &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
+
+AppendingFile::~AppendingFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+FileErrorCause AppendingFile::Open(std::u16string_view path) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = open(ToNativePath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return CauseOf(errno);
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) return FileErrorCause::None;
+    close(fd_);
+    fd_ = -1;
+    return FileErrorCause::AccessDenied;
+}
+
+bool AppendingFile::Append(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    // One write, so that another writer's line cannot land inside this one.
+    for (;;) {
+        const ssize_t n = write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        return n == static_cast<ssize_t>(bytes.size());
+    }
+}

@@ -464,3 +464,29 @@ std::u16string GetWorkRoot(std::u16string* failure) {
     if (!CreateFolder(root)) return fail(root);
     return root;
 }
+
+AppendingFile::~AppendingFile() {
+    if (handle_) CloseHandle(handle_);
+}
+
+FileErrorCause AppendingFile::Open(std::u16string_view path) {
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
+    // Only FILE_APPEND_DATA: every write goes to the end as it is then, whoever else appends.
+    HANDLE file = CreateFileW(ToWin32Path(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return CauseOf(GetLastError());
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return FileErrorCause::AccessDenied;
+    }
+    handle_ = file;
+    return FileErrorCause::None;
+}
+
+bool AppendingFile::Append(std::string_view bytes) {
+    DWORD written = 0;
+    return handle_ && WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}

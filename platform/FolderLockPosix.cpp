@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/NativePath.h"
 #include "text/Ascii.h"
 
@@ -37,17 +39,28 @@ FolderLock::~FolderLock() {
     close(fd_);
 }
 
-std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
-    std::string path = LockPathOf(folder);
+std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder, bool* heldElsewhere) {
+    return LockAt(LockPathOf(folder), heldElsewhere);
+}
+
+std::unique_ptr<FolderLock> FolderLock::TryLockFile(std::u16string_view file, bool* heldElsewhere) {
+    const std::string native = ToNativePath(file);
+    const std::size_t name = native.find_last_of('/') + 1;
+    return LockAt(native.substr(0, name) + ".plainleaf-" + native.substr(name) + ".lock", heldElsewhere);
+}
+
+std::unique_ptr<FolderLock> FolderLock::LockAt(std::string path, bool* heldElsewhere) {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return nullptr;
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (heldElsewhere) *heldElsewhere = errno == EWOULDBLOCK;
             close(fd);
             return nullptr;
         }
         if (StillNamedBy(fd, path)) return std::unique_ptr<FolderLock>(new FolderLock(fd, std::move(path)));
         close(fd);
     }
+    if (heldElsewhere) *heldElsewhere = true;
     return nullptr;
 }

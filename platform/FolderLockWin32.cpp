@@ -42,7 +42,14 @@ FolderLock::~FolderLock() {
     CloseHandle(file);
 }
 
-std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
+// Windows' file names ignore letter case, so the folders' lock serves files too.
+std::unique_ptr<FolderLock> FolderLock::TryLockFile(std::u16string_view file, bool* heldElsewhere) {
+    const std::size_t name = file.find_last_of(u"\\/") + 1;
+    return TryLock(std::u16string(file.substr(0, name)) + u".plainleaf-" + std::u16string(file.substr(name)),
+                   heldElsewhere);
+}
+
+std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder, bool* heldElsewhere) {
     std::wstring path = ToWin32Path(std::u16string(folder) + u".lock");
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         HANDLE file = OpenLockFile(path, OPEN_ALWAYS);
@@ -56,11 +63,13 @@ std::unique_ptr<FolderLock> FolderLock::TryLock(std::u16string_view folder) {
         }
         OVERLAPPED at{};
         if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            if (heldElsewhere) *heldElsewhere = GetLastError() == ERROR_LOCK_VIOLATION;
             CloseHandle(file);
             return nullptr;
         }
         if (StillNamedBy(file, path)) return std::unique_ptr<FolderLock>(new FolderLock(file));
         CloseHandle(file);
     }
+    if (heldElsewhere) *heldElsewhere = true;
     return nullptr;
 }

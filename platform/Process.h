@@ -43,3 +43,6 @@ private:
 
 // The running program's own file, to start more of itself; empty when unknown.
 std::string CurrentExecutable();
+
+// The value of the running program's environment variable name (UTF-8); nothing when unset.
+std::optional<std::string> EnvironmentValue(const std::string& name);

@@ -149,3 +149,14 @@ std::string CurrentExecutable() {
         buffer.resize(buffer.size() * 2);
     }
 }
+
+std::optional<std::string> EnvironmentValue(const std::string& name) {
+    const std::u16string wideName = Utf8ToUtf16(name);
+    const std::wstring key(wideName.begin(), wideName.end());
+    const DWORD size = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+    if (size == 0) return std::nullopt;
+    std::wstring value(size, L'\0');
+    const DWORD length = GetEnvironmentVariableW(key.c_str(), value.data(), size);
+    if (length >= size) return std::nullopt;
+    return Utf16ToUtf8(std::u16string(value.begin(), value.begin() + length));
+}

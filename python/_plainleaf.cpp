@@ -69,7 +69,7 @@ plainleaf_status RunReleased(bool interruptible, std::atomic<bool>& cancel, Call
 }
 
 plainleaf_options Options(plainleaf_mode mode, bool bookInfo, bool chapterTitles, plainleaf_encoding encoding,
-                          plainleaf_newline newline, std::atomic<bool>& cancel) {
+                          plainleaf_newline newline, unsigned threads, std::atomic<bool>& cancel) {
     plainleaf_options options;
     plainleaf_options_init(&options);
     options.mode = mode;
@@ -77,6 +77,7 @@ plainleaf_options Options(plainleaf_mode mode, bool bookInfo, bool chapterTitles
     options.chapter_titles = chapterTitles ? 1 : 0;
     options.encoding = encoding;
     options.newline = newline;
+    options.threads = threads;
     options.cancel = CancelRequested;
     options.cancel_user_data = &cancel;
     return options;
@@ -99,9 +100,10 @@ struct BufferDeleter {
 };
 
 py::tuple Convert(const std::string& path, plainleaf_mode mode, bool bookInfo, bool chapterTitles,
-                  plainleaf_newline newline, bool interruptible) {
+                  plainleaf_newline newline, unsigned threads, bool interruptible) {
     std::atomic<bool> cancel{false};
-    plainleaf_options options = Options(mode, bookInfo, chapterTitles, PLAINLEAF_ENCODING_UTF8, newline, cancel);
+    plainleaf_options options =
+        Options(mode, bookInfo, chapterTitles, PLAINLEAF_ENCODING_UTF8, newline, threads, cancel);
     plainleaf_result result;
     plainleaf_result_init(&result);
     char* text = nullptr;
@@ -115,9 +117,10 @@ py::tuple Convert(const std::string& path, plainleaf_mode mode, bool bookInfo, b
 }
 
 py::tuple ConvertFile(const std::string& path, const std::string& target, plainleaf_mode mode, bool bookInfo,
-                      bool chapterTitles, plainleaf_encoding encoding, plainleaf_newline newline, bool interruptible) {
+                      bool chapterTitles, plainleaf_encoding encoding, plainleaf_newline newline, unsigned threads,
+                      bool interruptible) {
     std::atomic<bool> cancel{false};
-    plainleaf_options options = Options(mode, bookInfo, chapterTitles, encoding, newline, cancel);
+    plainleaf_options options = Options(mode, bookInfo, chapterTitles, encoding, newline, threads, cancel);
     plainleaf_result result;
     plainleaf_result_init(&result);
     plainleaf_status status = RunReleased(
@@ -156,11 +159,12 @@ public:
     ChapterWalk& operator=(const ChapterWalk&) = delete;
     ~ChapterWalk() { plainleaf_chapters_close(handle_); }
 
-    py::tuple Open(const std::string& path, plainleaf_mode mode, plainleaf_newline newline, bool interruptible) {
+    py::tuple Open(const std::string& path, plainleaf_mode mode, plainleaf_newline newline, unsigned threads,
+                   bool interruptible) {
         std::unique_lock lock = Lock();
         if (handle_ != nullptr || opened_) throw py::value_error("the walk is already open");
         opened_ = true;
-        options_ = Options(mode, false, false, PLAINLEAF_ENCODING_UTF8, newline, cancel_);
+        options_ = Options(mode, false, false, PLAINLEAF_ENCODING_UTF8, newline, threads, cancel_);
         plainleaf_result result;
         plainleaf_result_init(&result);
         plainleaf_chapters* handle = nullptr;

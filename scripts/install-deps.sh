@@ -23,6 +23,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   unzip time xvfb xauth
   dpkg-dev file man-db lintian desktop-file-utils appstream bash-completion
+  slurm-wlm munge python3-distributed
 )
 
 packages=("${run_packages[@]}")

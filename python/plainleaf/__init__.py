@@ -7,10 +7,11 @@
         print(chapter.index, chapter.title, len(chapter.text))
     plainleaf.metadata("Novel.epub").title
 
-Conversions release the GIL, so a ThreadPoolExecutor converts books on every core. Ctrl-C stops
-a conversion on the main thread within a chapter, with nothing written. A book is unpacked into a
-private work folder below $XDG_CACHE_HOME/plainleaf (else ~/.cache/plainleaf), removed when the
-call or the chapter iterator ends.
+Conversions release the GIL, so a ThreadPoolExecutor converts books on every core (give each
+conversion threads=1 then: the pool has the processors). Ctrl-C stops a conversion on the main
+thread within a chapter, with nothing written. A book is unpacked into a private work folder
+below $XDG_CACHE_HOME/plainleaf (else ~/.cache/plainleaf), removed when the call or the chapter
+iterator ends.
 
 Failures raise FileNotFoundError (no such book), IsADirectoryError (the path is a folder), or a
 plainleaf.Error: BookError for a file that is not a usable book, OutputError (also an OSError)
@@ -19,6 +20,7 @@ character, or that cannot be given as UTF-8, raises ValueError, and one of anoth
 """
 
 import errno as _errno
+import operator as _operator
 import os as _os
 import threading as _threading
 import warnings as _warnings
@@ -100,6 +102,7 @@ _ENCODINGS = {
     "utf-8-bom": _plainleaf.Encoding.UTF8_BOM,
     "utf-16be": _plainleaf.Encoding.UTF16BE,
 }
+_MAX_THREADS = 8
 _BOOK_STATUSES = {_plainleaf.ERROR_NOT_AN_EPUB, _plainleaf.ERROR_NO_PACKAGE, _plainleaf.ERROR_NO_TEXT}
 _OUTPUT_STATUSES = {_plainleaf.ERROR_OUTPUT, _plainleaf.ERROR_TARGET_IS_BOOK, _plainleaf.ERROR_WORK_FOLDER}
 
@@ -110,6 +113,18 @@ def _choice(name, value, table):
     except (KeyError, TypeError):
         choices = ", ".join(repr(key) for key in table)
         raise ValueError(f"{name} must be one of {choices}, not {value!r}") from None
+
+
+def _threads(value):
+    """The chapter threads the library takes: an int from 0 to 8 (a bool, though an int to
+    Python, is a mistake here)."""
+    try:
+        count = None if isinstance(value, bool) else _operator.index(value)
+    except TypeError:
+        count = None
+    if count is None or not 0 <= count <= _MAX_THREADS:
+        raise ValueError(f"threads must be an int from 0 to {_MAX_THREADS}, not {value!r}")
+    return count
 
 
 def _native_path(path, name="path"):
@@ -156,7 +171,7 @@ def _check(outcome, path, target=None):
     raise Error(f"{book}: {text}", name, book)
 
 
-def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline="\r\n"):
+def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline="\r\n", threads=0):
     """Converts the EPUB book at path and returns its text: the text plainleaf-cli writes, as a
     str without a byte-order mark.
 
@@ -165,6 +180,9 @@ def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline=
     book_info: the book-information block (title, author, publisher, description) at the head.
     chapter_titles: the table of contents after it.
     newline: the line ends, "\\r\\n" (the system's format) or "\\n".
+    threads: the threads converting this book's chapters, 1 to 8, or 0: one per processor (at
+        most 8). A thread pool converting books side by side has the processors already: give
+        each conversion threads=1.
 
     Raises FileNotFoundError, IsADirectoryError, BookError (not an EPUB, no package document,
     no text) or OutputError (the work folder cannot be made). Chapters that the book lacks or
@@ -172,12 +190,12 @@ def convert(path, *, mode="auto", book_info=True, chapter_titles=False, newline=
     """
     native = _native_path(path)
     options = (_choice("mode", mode, _MODES), bool(book_info), bool(chapter_titles),
-               _choice("newline", newline, _NEWLINES))
+               _choice("newline", newline, _NEWLINES), _threads(threads))
     return _check(_plainleaf.convert(native, *options, _interruptible()), native)
 
 
 def convert_file(path, target, *, mode="auto", book_info=True, chapter_titles=False, encoding="utf-16le",
-                 newline="\r\n"):
+                 newline="\r\n", threads=0):
     """Converts the EPUB book at path into the file target: the bytes plainleaf-cli writes.
     Returns the number of bytes written.
 
@@ -186,14 +204,15 @@ def convert_file(path, target, *, mode="auto", book_info=True, chapter_titles=Fa
     unpacked, and one that is the book itself, or another EPUB, is never written over.
 
     encoding: "utf-16le" (behind FF FE: the system's format), "utf-8", "utf-8-bom" or "utf-16be".
-    mode, book_info, chapter_titles, newline: as for convert().
+    mode, book_info, chapter_titles, newline, threads: as for convert().
 
     Raises what convert() raises, and OutputError when the target cannot be written.
     """
     native = _native_path(path)
     native_target = _native_path(target, "target")
     options = (_choice("mode", mode, _MODES), bool(book_info), bool(chapter_titles),
-               _choice("encoding", encoding, _ENCODINGS), _choice("newline", newline, _NEWLINES))
+               _choice("encoding", encoding, _ENCODINGS), _choice("newline", newline, _NEWLINES),
+               _threads(threads))
     return _check(_plainleaf.convert_file(native, native_target, *options, _interruptible()), native, native_target)
 
 
@@ -205,9 +224,9 @@ class Chapters:
     it, use it in a with statement, or let it be collected, when the walk is abandoned half-way.
     """
 
-    def __init__(self, path, *, mode="auto", newline="\r\n"):
+    def __init__(self, path, *, mode="auto", newline="\r\n", threads=0):
         self._path = _native_path(path)
-        options = (_choice("mode", mode, _MODES), _choice("newline", newline, _NEWLINES))
+        options = (_choice("mode", mode, _MODES), _choice("newline", newline, _NEWLINES), _threads(threads))
         self._walk = _plainleaf.ChapterWalk()
         _check(self._walk.open(self._path, *options, _interruptible()), self._path)
 
@@ -238,7 +257,7 @@ class Chapters:
         return False
 
 
-def chapters(path, *, mode="auto", newline="\r\n"):
+def chapters(path, *, mode="auto", newline="\r\n", threads=0):
     """Iterates over the chapters of the EPUB book at path: a Chapter(index, href, title, text)
     for each spine entry, in reading order, one converted at a time.
 
@@ -247,14 +266,15 @@ def chapters(path, *, mode="auto", newline="\r\n"):
     A chapter's title is the label of the first navigation entry (the NCX, else the EPUB 3
     navigation document) that points into its file; "" when none does.
 
-    mode, newline: as for convert(). Raises what convert() raises, when it is called (the book
-    is unpacked then) or while iterating.
+    mode, newline: as for convert(). threads is taken and checked as convert() takes it; a walk
+    converts each chapter on the thread that asks for it. Raises what convert() raises, when it
+    is called (the book is unpacked then) or while iterating.
 
         with plainleaf.chapters("Novel.epub", newline="\\n") as walk:
             for chapter in walk:
                 ...
     """
-    return Chapters(path, mode=mode, newline=newline)
+    return Chapters(path, mode=mode, newline=newline, threads=threads)
 
 
 def metadata(path):

@@ -141,15 +141,16 @@ TEST(ChapterWalk, ABookThatDoesNotOpenOrIsStoppedGivesNoChapter) {
     EXPECT_EQ(walk.Result().outcome, BookOutcome::Stopped);
 }
 
-TEST(ReadBookMetadata, GivesTheBlocksFieldsAndTheFirstLanguageAndIdentifier) {
+TEST(ReadBookMetadata, GivesTheFirstOfEachFieldWhateverTheirOrder) {
     ScratchWorkRoot temp;
-    // Language and identifier before the title, where the block's own reading would not see them.
+    // Language and identifier before the title, and the description before the publisher, where
+    // the block's own reading, which goes on from the last field found, does not see them.
     WriteZip(
         temp / "Book.epub",
         SimpleEpub(
             {{"a.xhtml", "<p>A</p>"}},
             "<dc:identifier>urn:isbn:1</dc:identifier><dc:language>zh-CN</dc:language><dc:title>红楼梦</dc:title>"
-            "<dc:creator>曹雪芹</dc:creator><dc:publisher>P</dc:publisher><dc:description>D &amp; E</dc:description>"
+            "<dc:creator>曹雪芹</dc:creator><dc:description>D &amp; E</dc:description><dc:publisher>P</dc:publisher>"
             "<dc:language>en</dc:language><dc:identifier>second</dc:identifier>"));
     BookMetadata metadata;
     const BookResult result = ReadBookMetadata(U16(temp / "Book.epub"), metadata);
@@ -164,8 +165,8 @@ TEST(ReadBookMetadata, GivesTheBlocksFieldsAndTheFirstLanguageAndIdentifier) {
 
     std::u16string text;
     ConvertBookToString(U16(temp / "Book.epub"), {}, text);
-    EXPECT_EQ(U8(text), "书名：红楼梦\r\n\r\n作者：曹雪芹\r\n\r\n出版社：P\r\n\r\n描述：D & E\r\n\r\n\r\nA\r\n\r\n")
-        << "the book-information block is as it was";
+    EXPECT_EQ(U8(text), "书名：红楼梦\r\n\r\n作者：曹雪芹\r\n\r\n出版社：P\r\n\r\n\r\nA\r\n\r\n")
+        << "the book-information block reads its fields as it always has";
 
     WriteBytes(temp / "Bad.epub", "");
     EXPECT_EQ(ReadBookMetadata(U16(temp / "Bad.epub"), metadata).outcome, BookOutcome::NotOpened);

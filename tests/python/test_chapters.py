@@ -93,9 +93,9 @@ def test_a_walk_ends_by_itself_at_its_end(tmp_path):
                              "language": "en-US", "identifier": "code.google.com.epub-samples.wasteland-basic"}),
     ("pandoc-epub3-hongloumeng-01-20.epub", {"title": "红楼梦（程高本）第一回至第二十回", "creator": "曹雪芹 高鹗",
                                              "language": "zh-CN"}),
-    # several of each: the first
+    # several of each, the description written before the publisher: the first of each
     ("versone-typical-epub2.epub", {"title": "Test title 1", "creator": "John Doe", "publisher": "Test publisher 1",
-                                    "language": "en",
+                                    "description": "Test description", "language": "en",
                                     "identifier": "https://example.com/books/123"}),
 ])
 def test_metadata_gives_the_first_value_of_each_field(name, expected):

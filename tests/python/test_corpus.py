@@ -26,9 +26,12 @@ def test_chapters_joined_give_the_text_without_the_blocks(book, mode):
     assert joined == plainleaf.convert(book, mode=mode, book_info=False, chapter_titles=False)
 
 
-# Each output form and the blocks, on a Chinese book in a legacy encoding and an English one.
+# Each output form and the blocks, on a Chinese book in a legacy encoding and an English one;
+# the chapters on one thread or on four give the same bytes as the default.
 FORMS = [
     ({}, []),
+    ({"threads": 1}, []),
+    ({"threads": 4, "encoding": "utf-8"}, ["--encoding", "utf-8"]),
     ({"encoding": "utf-8", "newline": "\n"}, ["--encoding", "utf-8", "--newline", "lf"]),
     ({"encoding": "utf-8-bom"}, ["--encoding", "utf-8-bom"]),
     ({"encoding": "utf-16be", "chapter_titles": True, "book_info": False},
@@ -50,7 +53,8 @@ def test_convert_file_writes_the_command_lines_bytes(tmp_path, name, options, cl
 def test_a_thread_pool_gives_the_texts_of_one_book_at_a_time():
     jobs = [(book, mode) for book in BOOKS for mode in MODES]
     one_at_a_time = [plainleaf.convert(book, mode=mode) for book, mode in jobs]
-    # Every book twice at once too: the same book on two threads shares nothing either.
+    # Every book twice at once too: the same book on two threads shares nothing either. The pool
+    # holds the processors, so each of its conversions takes one chapter thread.
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        side_by_side = list(pool.map(lambda job: plainleaf.convert(job[0], mode=job[1]), jobs + jobs))
+        side_by_side = list(pool.map(lambda job: plainleaf.convert(job[0], mode=job[1], threads=1), jobs + jobs))
     assert side_by_side == one_at_a_time + one_at_a_time

@@ -119,11 +119,18 @@ def test_a_path_may_be_str_bytes_or_path_like_in_any_script(tmp_path):
     assert (folder / "城市笔记.txt").read_bytes() == (tmp_path / "plain.txt").read_bytes()
 
 
-@pytest.mark.parametrize("options", [{"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"mode": None}])
+@pytest.mark.parametrize("options", [
+    {"mode": "fast"}, {"newline": "\r"}, {"encoding": "latin-1"}, {"mode": None},
+    {"threads": 9}, {"threads": -1}, {"threads": True}, {"threads": "4"}, {"threads": 2.0}, {"threads": None},
+])
 def test_an_unknown_option_value_raises_value_error(tmp_path, options):
     with pytest.raises(ValueError):
         plainleaf.convert_file(SMALL_BOOK, tmp_path / "out.txt", **options)
     assert not (tmp_path / "out.txt").exists()
+    if "encoding" not in options:  # the options that the text and the walk take as well
+        for call in (plainleaf.convert, plainleaf.chapters):
+            with pytest.raises(ValueError):
+                call(SMALL_BOOK, **options)
 
 
 def test_a_target_that_cannot_be_written_is_an_output_error_and_the_book_stays(tmp_path):
