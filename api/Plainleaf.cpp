@@ -4,6 +4,7 @@
 #include "plainleaf/plainleaf.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "assembly/ConvertBookToFile.h"
 #include "assembly/ConvertBookToStream.h"
 #include "assembly/TextEncoder.h"
+#include "chinese/ChineseConversion.h"
 #include "frontend/DialogRules.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
@@ -50,6 +52,10 @@ template <typename T>
 bool KnownSize(const T* value) {
     return value && value->size >= sizeof(T);
 }
+
+// The options as the first header had them, before "chinese" was added at their end: a caller of
+// that header passes this size, and the fields after it keep their defaults.
+constexpr std::size_t kFirstOptionsSize = offsetof(plainleaf_options, chinese);
 
 // The message as valid UTF-8 (a path that is not UTF-8 is told with U+FFFD for its bad bytes), cut
 // at a character boundary to fit.
@@ -124,6 +130,9 @@ std::optional<OutputForm> FormOf(const plainleaf_options& o) {
         case PLAINLEAF_ENCODING_UTF8: form.encoding = TextEncoding::Utf8; break;
         case PLAINLEAF_ENCODING_UTF8_BOM: form.encoding = TextEncoding::Utf8WithMark; break;
         case PLAINLEAF_ENCODING_UTF16BE: form.encoding = TextEncoding::Utf16Be; break;
+        case PLAINLEAF_ENCODING_GB18030: form.encoding = TextEncoding::Gb18030; break;
+        case PLAINLEAF_ENCODING_GBK: form.encoding = TextEncoding::Gbk; break;
+        case PLAINLEAF_ENCODING_BIG5: form.encoding = TextEncoding::Big5; break;
         default: return std::nullopt;
     }
     switch (ValueOf(o.newline)) {
@@ -137,11 +146,18 @@ std::optional<OutputForm> FormOf(const plainleaf_options& o) {
 // The caller's options (NULL: the defaults) as the core's, or why they cannot be.
 std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOptions& options, std::u16string_view source,
                                    bool& mayReplaceArchive) {
-    plainleaf_options defaults;
-    plainleaf_options_init(&defaults);
-    if (given && !KnownSize(given))
-        return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
-    const plainleaf_options& o = given ? *given : defaults;
+    // The fields a caller's options hold, over the defaults of those it does not (a caller built
+    // before the options grew passes the smaller size).
+    plainleaf_options o;
+    plainleaf_options_init(&o);
+    if (given) {
+        if (given->size < kFirstOptionsSize)
+            return Refusal{PLAINLEAF_ERROR_ARGUMENT,
+                           "plainleaf_options: size is smaller than sizeof(plainleaf_options)"};
+        // Whole fields only: a size between the two layouts is the first one's.
+        std::memcpy(&o, given, given->size >= sizeof(o) ? sizeof(o) : kFirstOptionsSize);
+        o.size = sizeof(o);
+    }
     const std::optional<ConversionModeValue> mode = ModeOf(o, source);
     if (!mode) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "plainleaf_options: unknown mode"};
     const std::optional<OutputForm> form = FormOf(o);
@@ -154,6 +170,16 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
     options.withChapterTitles = o.chapter_titles != 0;
     if (o.cancel) options.stop = StopCheck(o.cancel, o.cancel_user_data);
     mayReplaceArchive = o.overwrite_archive != 0;
+    if (o.chinese && *o.chinese) {
+        // A converter of the conversion's own: OpenCC's are not shared between conversions.
+        const std::u16string config = IsStrictUtf8(o.chinese) ? Utf8ToUtf16(o.chinese) : u"";
+        ChineseOpening opened = OpenChineseConverter(config);
+        if (!opened.converter)
+            return Refusal{
+                opened.problem == ChineseProblem::UnknownConfig ? PLAINLEAF_ERROR_ARGUMENT : PLAINLEAF_ERROR_DICTIONARY,
+                ChineseProblemText(opened)};
+        options.chinese = std::move(opened.converter);
+    }
     return std::nullopt;
 }
 
@@ -175,6 +201,8 @@ plainleaf_status StatusOf(const BookResult& book) {
         case BookOutcome::TargetError:
             return book.fileCause == FileErrorCause::Interrupted ? PLAINLEAF_ERROR_CANCELLED : PLAINLEAF_ERROR_OUTPUT;
         case BookOutcome::Stopped: return PLAINLEAF_ERROR_CANCELLED;
+        // Only with strict encoding, which this interface does not ask for.
+        case BookOutcome::NotEncodable: return PLAINLEAF_ERROR_OUTPUT;
         case BookOutcome::NotOpened: break;
     }
     switch (book.problem) {
@@ -188,10 +216,12 @@ plainleaf_status StatusOf(const BookResult& book) {
 }
 
 // The result of a conversion: its status, figures and words; lost chapters are told one a line.
-plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u16string_view target) {
+plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u16string_view target,
+                        TextEncoding encoding = TextEncoding::Utf16Le) {
     const plainleaf_status status = StatusOf(book);
     if (!result) return status;
-    std::string message = BookOutcomeText(book, target);
+    std::string message = BookOutcomeText(book, target, encoding);
+    if (book.outcome == BookOutcome::Converted && book.replaced) message = ReplacedCharactersText(book, encoding);
     for (const LostChapter& chapter : book.lostChapters) {
         if (!message.empty()) message += '\n';
         message += LostChapterText(chapter);
@@ -294,6 +324,7 @@ const char* plainleaf_status_name(plainleaf_status status) {
         case PLAINLEAF_ERROR_TARGET_IS_BOOK: return "target is the book";
         case PLAINLEAF_ERROR_CANCELLED: return "cancelled";
         case PLAINLEAF_ERROR_NO_MEMORY: return "no memory";
+        case PLAINLEAF_ERROR_DICTIONARY: return "dictionary";
     }
     return "unknown status";
 }
@@ -335,7 +366,8 @@ plainleaf_status plainleaf_convert_file(const char* book_path, const char* targe
                 refusal == PathRefusal::TargetIsSource ? PLAINLEAF_ERROR_TARGET_IS_BOOK : PLAINLEAF_ERROR_OUTPUT;
             return Fail(result, {status, PathRefusalText(refusal, target_path, *target)});
         }
-        return Report(result, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target);
+        return Report(result, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
+                      convert.form.encoding);
     });
 }
 
@@ -355,7 +387,7 @@ plainleaf_status plainleaf_convert_buffer(const char* book_path, const plainleaf
         BufferStream buffer;
         BookResult book = ConvertBookToStream(*source, buffer, convert);
         if (buffer.OutOfMemory()) throw std::bad_alloc();
-        plainleaf_status status = Report(result, book, u"");
+        plainleaf_status status = Report(result, book, u"", convert.form.encoding);
         if (status != PLAINLEAF_OK) return status;
         const std::size_t bytes = buffer.Length();
         char* block = buffer.Release();

@@ -10,6 +10,10 @@
 #include "assembly/ConvertOptions.h"
 
 struct EpubBook;
+class XmlCursor;
+
+// Thrown by a sink told to fail on a character that the output's encoding cannot hold.
+struct TextNotEncodable {};
 
 class BookTextSink {
 public:
@@ -47,6 +51,10 @@ private:
 // ChapterWorkerCount(options.chapterWorkers) threads, from the moment their files are unpacked
 // when the sink can rewind. The result's figures other than chapters are the caller's to fill.
 BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::size_t maxUnits, BookTextSink& sink);
+
+// The information and title blocks of a prepared book, as options ask for them; the cursor is
+// used for the package document's and navigation's reading.
+std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options);
 
 // The result of a book that ended before any text, with what the record knows of it.
 BookResult ResultOf(const EpubBook& book, BookOutcome outcome);

@@ -141,6 +141,24 @@ std::vector<LostChapter> DescribeLostChapters(const EpubBook& book, const std::v
     return lost;
 }
 
+std::vector<std::optional<std::u16string>> TopLevelEntryStarts(const EpubBook& book,
+                                                               const std::vector<SpineChapter>& chapters) {
+    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    std::u16string navFile = book.navPath;
+    if (!navFile.empty()) entries = NavigationEntries(book, true);
+    else if (navFile = FindNavDocument(book); !navFile.empty()) entries = NavDocumentEntries(navFile, true);
+    std::unordered_map<std::string, std::u16string> labels;
+    for (auto& [src, label] : entries)
+        labels[MemberKey(JoinPath(FolderOf(navFile), DecodeHref(src)))] = std::move(label);
+    std::vector<std::optional<std::u16string>> starts;
+    starts.reserve(chapters.size());
+    for (const SpineChapter& chapter : chapters) {
+        auto label = labels.find(KeyOfHref(book, chapter.href));
+        starts.push_back(label == labels.end() ? std::nullopt : std::optional<std::u16string>(label->second));
+    }
+    return starts;
+}
+
 std::vector<std::u16string> ChapterTitles(const EpubBook& book, const std::vector<SpineChapter>& chapters) {
     std::unordered_map<std::string, std::u16string> labels;
     if (!book.navPath.empty()) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,3 +55,8 @@ std::vector<LostChapter> DescribeLostChapters(const EpubBook& book, const std::v
 // navPoints at any depth, else the EPUB 3 navigation document's links) whose target is that file,
 // fragment ignored; empty when none is.
 std::vector<std::u16string> ChapterTitles(const EpubBook& book, const std::vector<SpineChapter>& chapters);
+
+// For each chapter, the label of the top-level navigation entry that starts at its file (the
+// last in document order when several do), else nothing: where the table of contents' parts begin.
+std::vector<std::optional<std::u16string>> TopLevelEntryStarts(const EpubBook& book,
+                                                               const std::vector<SpineChapter>& chapters);

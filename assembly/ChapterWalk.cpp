@@ -8,6 +8,8 @@
 #include "book/EpubBook.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
+#include "chapter/FirstHeading.h"
+#include "chinese/ChineseConversion.h"
 #include "xml/XmlCursor.h"
 #include "text/Utf.h"
 
@@ -17,6 +19,7 @@ struct ChapterWalk::State {
     ConvertOptions options;
     ChapterPlan plan;
     std::vector<std::u16string> titles;
+    std::vector<std::optional<std::u16string>> topLevelStarts;
     std::size_t next = 0;
     bool ended = false;
     BookResult result;
@@ -24,7 +27,8 @@ struct ChapterWalk::State {
 
 namespace {
 
-void Open(EpubBook& book, ChapterPlan& plan, std::vector<std::u16string>& titles, BookResult& result) {
+void Open(EpubBook& book, ChapterPlan& plan, std::vector<std::u16string>& titles,
+          std::vector<std::optional<std::u16string>>& topLevelStarts, BookResult& result) {
     if (!PrepareBook(book)) {
         result = ResultOf(book, book.problem == BookProblem::Stopped ? BookOutcome::Stopped : BookOutcome::NotOpened);
         return;
@@ -34,6 +38,7 @@ void Open(EpubBook& book, ChapterPlan& plan, std::vector<std::u16string>& titles
     plan = PlanChapters(book);
     book.lostChapters = DescribeLostChapters(book, plan.lostHrefs);
     titles = ChapterTitles(book, plan.chapters);
+    topLevelStarts = TopLevelEntryStarts(book, plan.chapters);
     if (!plan.anyFile) book.problem = BookProblem::NoText;
     result = ResultOf(book, plan.anyFile ? BookOutcome::Converted : BookOutcome::NoText);
 }
@@ -46,7 +51,7 @@ ChapterWalk::ChapterWalk(std::u16string_view source, const ConvertOptions& optio
     s.options = options;
     s.book.stop = options.stop;
     try {
-        Open(s.book, s.plan, s.titles, s.result);
+        Open(s.book, s.plan, s.titles, s.topLevelStarts, s.result);
     } catch (const std::bad_alloc&) {
         s.result = ResultOf(s.book, BookOutcome::NoText);
     }
@@ -57,6 +62,15 @@ ChapterWalk::ChapterWalk(std::u16string_view source, const ConvertOptions& optio
 ChapterWalk::~ChapterWalk() = default;
 
 const BookResult& ChapterWalk::Result() const { return state_->result; }
+
+std::size_t ChapterWalk::Count() const { return state_->plan.paths.size(); }
+
+std::u16string ChapterWalk::Head() {
+    State& s = *state_;
+    if (s.result.outcome == BookOutcome::NotOpened) return {};
+    XmlCursor cursor;
+    return BookHead(s.book, cursor, s.options);
+}
 
 std::optional<WalkedChapter> ChapterWalk::Next() {
     State& s = *state_;
@@ -82,8 +96,17 @@ std::optional<WalkedChapter> ChapterWalk::Next() {
     chapter.index = s.plan.chapters[i].spinePosition;
     chapter.href = s.plan.chapters[i].href;
     chapter.title = s.titles[i];
+    chapter.topLevelEntry = s.topLevelStarts[i];
     try {
-        if (!s.plan.paths[i].empty()) chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+        if (!s.plan.paths[i].empty()) {
+            chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
+            if (chapter.title.empty()) chapter.title = FirstHeadingOfFile(s.plan.paths[i]);
+        }
+        if (s.options.chinese) {
+            ConvertChinese(*s.options.chinese, chapter.title);
+            ConvertChinese(*s.options.chinese, chapter.text);
+            if (chapter.topLevelEntry) ConvertChinese(*s.options.chinese, *chapter.topLevelEntry);
+        }
     } catch (const std::bad_alloc&) {
         // A chapter too large for this machine's memory ends the walk as a book without text ends.
         s.ended = true;

@@ -22,6 +22,7 @@
 #include "book/LocatePackage.h"
 #include "book/PrepareBook.h"
 #include "chapter/ChapterFileToText.h"
+#include "chinese/ChineseConversion.h"
 #include "platform/BusyIndicator.h"
 #include "platform/NativePath.h"
 #include "xml/XmlCursor.h"
@@ -30,15 +31,20 @@
 
 namespace {
 
-void AppendBookInformation(const EpubBook& book, std::u16string& text) {
+// The labels are the program's own words; only the book's values are the book's Chinese.
+void AppendBookInformation(const EpubBook& book, const ChineseConverter* chinese, std::u16string& text) {
     const std::pair<const char16_t*, const std::u16string*> lines[] = {
         {u"书名：", &book.title},
         {u"作者：", &book.creator},
         {u"出版社：", &book.publisher},
         {u"描述：", &book.description},
     };
-    for (const auto& [label, value] : lines)
-        if (!value->empty()) text += label + *value + u"\r\n\r\n";
+    for (const auto& [label, value] : lines) {
+        if (value->empty()) continue;
+        text += label;
+        text += chinese ? ConvertedChinese(*chinese, *value) : *value;
+        text += u"\r\n\r\n";
+    }
     text += u"\r\n";
 }
 
@@ -102,18 +108,27 @@ private:
     std::uint32_t chapters_ = 0;
 };
 
+// A chapter's plain text, on a worker thread: converted Simplified <-> Traditional there too, by
+// a converter of the pool that no other thread is using meanwhile.
+std::u16string ChapterText(const std::u16string& path, ConversionModeValue mode, ChineseConverterPool* chinese) {
+    if (path.empty()) return {};
+    std::u16string text = ChapterFileToText(path, mode);
+    if (chinese) chinese->Convert(text);
+    return text;
+}
+
 // Appends every planned chapter. The count of chapters with text; 0 when there is no text to
 // give: no chapter gave anything but white space (every one missing, binary, encrypted or blank),
 // or the text outgrows maxUnits.
-std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, ConversionModeValue mode, unsigned workers,
-                             HeldText& sink, std::size_t maxUnits) {
+std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, ConversionModeValue mode,
+                             ChineseConverterPool* chinese, unsigned workers, HeldText& sink, std::size_t maxUnits) {
     if (!plan.anyFile) return 0;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
-    auto convert = [&book, &plan, mode](std::size_t i) {
+    auto convert = [&book, &plan, mode, chinese](std::size_t i) {
         if (book.StopRequested()) throw ConversionStopped{};
         const std::u16string& path = plan.paths[i];
-        return path.empty() ? std::u16string() : ChapterFileToText(path, mode);
+        return ChapterText(path, mode, chinese);
     };
     ChapterDelivery deliver(sink, maxUnits);
     try {
@@ -129,14 +144,6 @@ void AppendChapterTitles(const EpubBook& book, XmlCursor& cursor, std::u16string
     std::u16string navDocument = book.navPath.empty() ? FindNavDocument(book) : std::u16string();
     if (navDocument.empty()) AppendNavigationTitles(book, cursor, text);
     else AppendNavDocumentTitles(book, navDocument, text);
-}
-
-// The information and title blocks of a prepared book.
-std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
-    std::u16string head;
-    if (options.withBookInfo) AppendBookInformation(book, head);
-    if (options.withChapterTitles) AppendChapterTitles(book, cursor, head);
-    return head;
 }
 
 // A record of the book that reads the work folder but leaves it, which belongs to the real one.
@@ -160,9 +167,10 @@ struct ExtractionGivenUp {};
 // never given any.
 class EarlyRun {
 public:
-    EarlyRun(const EpubBook& owner, const ConvertOptions& options, std::size_t maxUnits, unsigned workers,
-             HeldText& sink, ExtractionProgress& progress)
-        : owner_(owner), options_(options), maxUnits_(maxUnits), workers_(workers), sink_(sink), progress_(progress) {}
+    EarlyRun(const EpubBook& owner, const ConvertOptions& options, ChineseConverterPool* chinese, std::size_t maxUnits,
+             unsigned workers, HeldText& sink, ExtractionProgress& progress)
+        : owner_(owner), options_(options), chinese_(chinese), maxUnits_(maxUnits), workers_(workers), sink_(sink),
+          progress_(progress) {}
 
     void Run() {
         // An extraction given up removes its folder only once this run has stopped reading it.
@@ -212,7 +220,7 @@ private:
             // The folder is still filling: its names are read afresh for each chapter.
             NativePathResolver freshNames;
             paths_[i] = ChapterFile(book, href, freshNames, encrypted);
-            return paths_[i].empty() ? std::u16string() : ChapterFileToText(paths_[i], options_.mode);
+            return ChapterText(paths_[i], options_.mode, chinese_);
         };
         ChapterDelivery deliver(sink_, maxUnits_);
         try {
@@ -234,6 +242,7 @@ private:
 
     const EpubBook& owner_;
     const ConvertOptions& options_;
+    ChineseConverterPool* chinese_;
     const std::size_t maxUnits_;
     const unsigned workers_;
     HeldText& sink_;
@@ -332,6 +341,19 @@ BookResult ConvertInMemory(EpubBook& book, const ConvertOptions& options, std::s
 
 }  // namespace
 
+std::u16string BookHead(const EpubBook& book, XmlCursor& cursor, const ConvertOptions& options) {
+    std::u16string head;
+    if (options.withBookInfo) AppendBookInformation(book, options.chinese.get(), head);
+    if (options.withChapterTitles) {
+        // The block holds nothing but the navigation's own texts, line by line.
+        std::u16string titles;
+        AppendChapterTitles(book, cursor, titles);
+        if (options.chinese) ConvertChinese(*options.chinese, titles);
+        head += titles;
+    }
+    return head;
+}
+
 BookResult ResultOf(const EpubBook& book, BookOutcome outcome) {
     BookResult result;
     result.outcome = outcome;
@@ -346,7 +368,10 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     const unsigned workers = ChapterWorkerCount(options.chapterWorkers);
     HeldText sink(target);
     ExtractionProgress progress;
-    EarlyRun early(book, options, maxUnits, workers, sink, progress);
+    std::optional<ChineseConverterPool> chinese;
+    if (options.chinese) chinese.emplace(options.chinese);
+    ChineseConverterPool* pool = chinese ? &*chinese : nullptr;
+    EarlyRun early(book, options, pool, maxUnits, workers, sink, progress);
     bool prepared;
     if (sink.CanRewind()) {
         // The early run's memory is the calling thread's, which goes on to use it again.
@@ -371,7 +396,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     sink.Append(head);
     try {
         const std::uint32_t chapters =
-            sink.Units() <= maxUnits ? AppendChapters(book, plan, options.mode, workers, sink, maxUnits) : 0;
+            sink.Units() <= maxUnits ? AppendChapters(book, plan, options.mode, pool, workers, sink, maxUnits) : 0;
         return TextOrNone(book, chapters);
     } catch (const ConversionStopped&) {
         return Ended(book, BookOutcome::Stopped, BookProblem::Stopped);

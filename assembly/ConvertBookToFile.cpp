@@ -13,15 +13,19 @@ namespace {
 
 class FileSink : public BookTextSink {
 public:
-    explicit FileSink(OutputFileWriter& writer) : writer_(writer) {}
+    FileSink(OutputFileWriter& writer, bool strict) : writer_(writer), strict_(strict) {}
     bool CanRewind() const override { return writer_.CanRewind(); }
 
 private:
     // After a failed write the text is still counted, not kept: whether the book gives any text
     // decides which outcome the failure leads to.
-    void Take(std::u16string_view piece) override { writer_.Append(piece); }
+    void Take(std::u16string_view piece) override {
+        writer_.Append(piece);
+        if (strict_ && writer_.Replaced()) throw TextNotEncodable{};
+    }
     void Restart() override { writer_.Rewind(); }
     OutputFileWriter& writer_;
+    const bool strict_;
 };
 
 // Takes the text and keeps nothing of it: for a target that cannot be made, whose failure is told
@@ -46,12 +50,21 @@ BookResult Convert(EpubBook& book, OutputFileWriter& writer, const ConvertOption
         BookResult result = WriteBookText(book, options, kMaxBookTextUnits, dropped);
         return result.outcome == BookOutcome::Converted ? TargetFailed(result, writer.Failure()) : result;
     }
-    FileSink sink(writer);
-    BookResult result = WriteBookText(book, options, kMaxBookTextUnits, sink);
+    FileSink sink(writer, options.strictEncoding);
+    BookResult result;
+    try {
+        result = WriteBookText(book, options, kMaxBookTextUnits, sink);
+    } catch (const TextNotEncodable&) {
+        // The new file goes with the writer: the target stays as it was.
+        result = ResultOf(book, BookOutcome::NotEncodable);
+        result.replaced = writer.Replaced();
+        return result;
+    }
     if (result.outcome != BookOutcome::Converted) return result;
     if (FileErrorCause cause = writer.Commit(); cause != FileErrorCause::None) return TargetFailed(result, cause);
     result.characters = writer.Characters();
     result.bytesWritten = writer.BytesWritten();
+    result.replaced = writer.Replaced();
     return result;
 }
 

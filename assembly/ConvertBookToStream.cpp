@@ -20,15 +20,19 @@ struct StreamFailed {};
 // since nothing more could reach the stream anyway.
 class StreamSink : public BookTextSink {
 public:
-    StreamSink(ByteStream& out, OutputForm form) : out_(out), encoder_(form) {}
+    // strict: a character the encoding cannot hold fails the book, and the stream must then have
+    // had nothing, so the bytes wait for the end of the book.
+    StreamSink(ByteStream& out, OutputForm form, bool strict) : out_(out), encoder_(form), strict_(strict) {}
     bool CanRewind() const override { return false; }
 
     void Finish() {
         if (Units() == 0) return;
         encoder_.Finish(buffer_);
-        Send();
+        if (strict_ && encoder_.Replaced()) throw TextNotEncodable{};
+        Send(true);
     }
     std::uint64_t Characters() const { return encoder_.Characters(); }
+    std::uint64_t Replaced() const { return encoder_.Replaced(); }
     std::uint64_t BytesWritten() const { return written_; }
 
 private:
@@ -37,13 +41,14 @@ private:
         if (!marked_) buffer_ = encoder_.Mark();
         marked_ = true;
         encoder_.EncodeInBlocks(piece, buffer_, kStreamBlockBytes, [this](std::string&) { Send(); });
+        if (strict_ && encoder_.Replaced()) throw TextNotEncodable{};
         // Each piece goes out as it comes (a chapter, mostly): the reader sees the book grow.
         Send();
     }
     void Restart() override {}  // never asked of a sink that cannot rewind
 
-    void Send() {
-        if (buffer_.empty()) return;
+    void Send(bool last = false) {
+        if (buffer_.empty() || (strict_ && !last)) return;
         if (!out_.Write(buffer_)) throw StreamFailed{};
         written_ += buffer_.size();
         buffer_.clear();
@@ -52,6 +57,7 @@ private:
     ByteStream& out_;
     TextEncoder encoder_;
     std::string buffer_;
+    const bool strict_;
     bool marked_ = false;
     std::uint64_t written_ = 0;
 };
@@ -61,11 +67,15 @@ private:
 BookResult ConvertBookToStream(std::u16string_view source, ByteStream& out, const ConvertOptions& options) {
     BusyScope busy;
     EpubBook book{std::u16string(source)};
-    StreamSink sink(out, options.form);
+    StreamSink sink(out, options.form, options.strictEncoding);
     BookResult result;
     try {
         result = WriteBookText(book, options, kMaxBookTextUnits, sink);
         if (result.outcome == BookOutcome::Converted) sink.Finish();
+    } catch (const TextNotEncodable&) {
+        result = ResultOf(book, BookOutcome::NotEncodable);
+        result.replaced = sink.Replaced();
+        return result;
     } catch (const StreamFailed&) {
         result = ResultOf(book, BookOutcome::TargetError);
         result.fileCause = FileErrorCause::Generic;
@@ -75,5 +85,6 @@ BookResult ConvertBookToStream(std::u16string_view source, ByteStream& out, cons
     }
     result.characters = sink.Characters();
     result.bytesWritten = sink.BytesWritten();
+    result.replaced = sink.Replaced();
     return result;
 }

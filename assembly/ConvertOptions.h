@@ -4,12 +4,17 @@
 // nothing below the front ends reads process-wide state instead. The stop check's type lives with
 // the book record (book/StopCheck.h), since the extraction asks it between members too.
 
+#include <memory>
+
 #include "book/StopCheck.h"
 #include "chapter/ConversionMode.h"
 
+struct ChineseConverter;
+
 // How the result's characters become bytes. The default is the system's format: FF FE, UTF-16LE,
-// CR LF as the book text has them.
-enum class TextEncoding { Utf16Le, Utf8, Utf8WithMark, Utf16Be };
+// CR LF as the book text has them. The legacy Chinese encodings (no mark) are the program's own
+// tables, the same on every system; GBK and Big5 write '?' for a character they cannot hold.
+enum class TextEncoding { Utf16Le, Utf8, Utf8WithMark, Utf16Be, Gb18030, Gbk, Big5 };
 enum class LineEnding { CrLf, Lf };
 
 struct OutputForm {
@@ -25,4 +30,10 @@ struct ConvertOptions {
     unsigned chapterWorkers = 0;     // threads converting chapters; 0: one per core (at most eight)
     OutputForm form{};               // for the entry points that give bytes
     StopCheck stop{};                // asked between members and between chapters
+    // A character that form.encoding cannot hold fails the book (outcome NotEncodable, nothing
+    // written) instead of becoming '?'.
+    bool strictEncoding = false;
+    // Simplified <-> Traditional for the chapters, their titles and the book information's values
+    // (chinese/ChineseConversion.h); null: none. A converter serves one conversion at a time.
+    std::shared_ptr<const ChineseConverter> chinese{};
 };

@@ -118,12 +118,25 @@ void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocu
     text += u"\r\n";
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument) {
+std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument,
+                                                                          bool topLevelOnly) {
     std::vector<std::pair<std::u16string, std::u16string>> entries;
     MarkupTree tree;
     if (!ReadNavTree(navDocument, tree)) return entries;
     const MarkupNodeId nav = FindTocNav(tree);
     if (nav == kNoMarkupNode) return entries;
+    if (topLevelOnly) {
+        const MarkupNodeId list = FirstChildNamed(tree, nav, u"ol");
+        if (list == kNoMarkupNode) return entries;
+        for (MarkupNodeId li = tree.nodes[list].firstChild; li != kNoMarkupNode; li = tree.nodes[li].nextSibling) {
+            if (!IsElementNamed(tree, li, u"li")) continue;
+            const MarkupNodeId link = FirstChildNamed(tree, li, u"a");
+            std::u16string_view href;
+            if (link != kNoMarkupNode && FindAttribute(tree, link, u"href", href))
+                entries.emplace_back(std::u16string(href), LabelText(tree, link));
+        }
+        return entries;
+    }
     // Nodes stand in document order, a node's descendants right after it and before the next
     // node that is not one of them.
     MarkupNodeId end = nav;

@@ -21,4 +21,6 @@ void AppendNavDocumentTitles(const EpubBook& book, const std::u16string& navDocu
 
 // Every link of the document's table of contents, nested ones included, in document order: its
 // href (as written, fragment and all) and its label. Empty when the document is not well-formed.
-std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument);
+// topLevelOnly: the links of the list's own items alone (the entries of the chapter-title block).
+std::vector<std::pair<std::u16string, std::u16string>> NavDocumentEntries(const std::u16string& navDocument,
+                                                                          bool topLevelOnly = false);

@@ -39,6 +39,8 @@ public:
     std::uint64_t BytesWritten() const { return written_; }
     // Code points of the text written, line ends as written.
     std::uint64_t Characters() const { return encoder_.Characters(); }
+    // Characters the encoding could not hold, written as '?'.
+    std::uint64_t Replaced() const { return encoder_.Replaced(); }
 
 private:
     void Open();

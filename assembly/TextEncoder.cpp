@@ -23,14 +23,32 @@ void AppendUtf16(std::string& bytes, std::u16string_view text, bool bigEndian) {
     }
 }
 
+std::optional<LegacyEncoder> LegacyEncoderFor(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gb18030: return LegacyEncoder(LegacyCharset::Gb18030);
+        case TextEncoding::Gbk: return LegacyEncoder(LegacyCharset::Gbk);
+        case TextEncoding::Big5: return LegacyEncoder(LegacyCharset::Big5);
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8WithMark: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+TextEncoder::TextEncoder(OutputForm form) : form_(form), legacy_(LegacyEncoderFor(form.encoding)) {}
 
 std::string_view TextEncoder::Mark() const {
     switch (form_.encoding) {
         case TextEncoding::Utf16Le: return "\xFF\xFE";
         case TextEncoding::Utf16Be: return "\xFE\xFF";
         case TextEncoding::Utf8WithMark: return "\xEF\xBB\xBF";
-        case TextEncoding::Utf8: break;
+        case TextEncoding::Utf8:
+        case TextEncoding::Gb18030:
+        case TextEncoding::Gbk:
+        case TextEncoding::Big5: break;
     }
     return {};
 }
@@ -39,6 +57,7 @@ void TextEncoder::Reset() {
     heldCr_ = heldSurrogate_ = 0;
     characters_ = 0;
     afterHigh_ = false;
+    legacy_ = LegacyEncoderFor(form_.encoding);
 }
 
 void TextEncoder::Encode(std::u16string_view piece, std::string& out) {
@@ -77,6 +96,9 @@ void TextEncoder::EncodeUnits(std::u16string_view units, std::string& out) {
     switch (form_.encoding) {
         case TextEncoding::Utf16Le: AppendUtf16(out, units, false); return;
         case TextEncoding::Utf16Be: AppendUtf16(out, units, true); return;
+        case TextEncoding::Gb18030:
+        case TextEncoding::Gbk:
+        case TextEncoding::Big5: legacy_->Encode(units, out); return;
         case TextEncoding::Utf8:
         case TextEncoding::Utf8WithMark: break;
     }
@@ -105,6 +127,7 @@ void TextEncoder::Finish(std::string& out) {
         heldSurrogate_ = 0;
         out += Utf16ToUtf8(std::u16string_view(&lone, 1));
     }
+    if (legacy_) legacy_->Finish(out);
 }
 
 std::string EncodeText(std::u16string_view text, const OutputForm& form) {

@@ -3,19 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "assembly/ConvertOptions.h"
+#include "text/LegacyEncoding.h"
 
 // Encodes a text that arrives in pieces exactly as the whole text would be encoded: a CR at the
 // end of a piece waits for the next (with LF line ends only the CR of each CR LF pair goes), and
 // a surrogate pair cut between two pieces stays one character. A lone surrogate becomes U+FFFD in
-// UTF-8 and stays as it is in UTF-16.
+// UTF-8 and stays as it is in UTF-16; the legacy encodings treat it as their tables say
+// (text/LegacyEncoding.h).
 class TextEncoder {
 public:
-    explicit TextEncoder(OutputForm form) : form_(form) {}
+    explicit TextEncoder(OutputForm form);
 
     // The byte-order mark of the form; empty for UTF-8 without mark.
     std::string_view Mark() const;
@@ -29,6 +32,8 @@ public:
     void Finish(std::string& out);
     // Code points encoded so far, line ends as written (a held-back unit not yet counted).
     std::uint64_t Characters() const { return characters_; }
+    // Characters that the encoding could not hold, written as '?' (GBK, Big5).
+    std::uint64_t Replaced() const { return legacy_ ? legacy_->Replaced() : 0; }
     // Forgets everything: a new text begins.
     void Reset();
 
@@ -40,6 +45,7 @@ private:
     char16_t heldSurrogate_ = 0;  // a high surrogate at the end of the last piece (UTF-8 only)
     std::uint64_t characters_ = 0;
     bool afterHigh_ = false;  // the last unit counted was a high surrogate
+    std::optional<LegacyEncoder> legacy_;
 };
 
 // The whole text as bytes of the given form, mark included.

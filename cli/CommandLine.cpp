@@ -19,6 +19,7 @@
 #include "assembly/OutputFile.h"
 #include "cli/Report.h"
 #include "book/EpubBook.h"
+#include "chinese/ChineseConversion.h"
 #include "frontend/DialogRules.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
@@ -42,6 +43,13 @@ std::string FileNameOf(const std::string& path) {
 }
 
 std::string DerivedName(const std::string& book) { return Utf16ToUtf8(DeriveTargetPath(Utf8ToUtf16(book))); }
+
+// With --split the target is a folder named after the book: the text's name without ".txt".
+std::string DerivedTarget(const CommandLineOptions& options, const std::string& book) {
+    std::string name = DerivedName(book);
+    if (options.split) name.resize(name.size() - 4);
+    return name;
+}
 
 struct Job {
     std::string source;  // as given (a folder's books joined to it), for messages
@@ -67,17 +75,17 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             // The folder's own structure, mirrored below DIR.
             for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
                 const std::string source = JoinUserPath(book, relative);
-                jobs.push_back(
-                    {source,
-                     toFolder ? JoinUserPath(options.outputFolder, DerivedName(relative)) : DerivedName(source),
-                     false,
-                     {}});
+                jobs.push_back({source,
+                                toFolder ? JoinUserPath(options.outputFolder, DerivedTarget(options, relative))
+                                         : DerivedTarget(options, source),
+                                false,
+                                {}});
             }
             continue;
         }
         std::string target = options.target;
-        if (toFolder) target = JoinUserPath(options.outputFolder, DerivedName(FileNameOf(book)));
-        else if (target.empty()) target = DerivedName(book);
+        if (toFolder) target = JoinUserPath(options.outputFolder, DerivedTarget(options, FileNameOf(book)));
+        else if (target.empty()) target = DerivedTarget(options, book);
         jobs.push_back({book, target, false, {}});
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
@@ -145,9 +153,9 @@ std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::ve
         Job job{listed, {}, false, {}};
         // Refused here, not by the conversion, so that no system makes some other name of it.
         if (!IsStrictUtf8(listed)) job.refusal = "路径不是有效的 UTF-8，无法处理：" + listed;
-        else if (options.outputFolder.empty()) job.target = DerivedName(listed);
+        else if (options.outputFolder.empty()) job.target = DerivedTarget(options, listed);
         else if (std::optional<std::string> below = PathBelow(absolute, base))
-            job.target = JoinUserPath(options.outputFolder, DerivedName(*below));
+            job.target = JoinUserPath(options.outputFolder, DerivedTarget(options, *below));
         else job.refusal = "这本书不在 --base 文件夹 " + options.baseFolder + " 之内，不知道它的文本该写到哪里";
         jobs.push_back(std::move(job));
     }
@@ -233,12 +241,18 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
                                      const std::u16string& target) {
     const std::string native = target == u"-" ? std::string() : AbsoluteUserPath(job.target);
     const PathRefusal refusal = CheckConversionPaths(source, target, native, options.force);
+    const bool beforeTarget = refusal == PathRefusal::MissingSource || refusal == PathRefusal::SourceIsFolder ||
+                              refusal == PathRefusal::TargetIsSource || refusal == PathRefusal::MissingTargetFolder;
+    // A folder of texts is always new: whatever the target names already stays as it is.
+    if (options.split && !beforeTarget && KindOfFile(target) != FileKind::Missing)
+        return Failed(job, SplitTargetExistsText(job.target, target));
     if (refusal == PathRefusal::None) return std::nullopt;
     return Failed(job, PathRefusalText(refusal, job.target, target));
 }
 
 // What the result value says of the book, in whole lines for standard error.
-BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, int outputError) {
+BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, TextEncoding encoding,
+                    int outputError) {
     BookReport report;
     for (const LostChapter& chapter : result.lostChapters)
         report.lines += job.source + ": " + LostChapterText(chapter) + "\n";
@@ -247,6 +261,7 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
             report.chapters = result.chapters;
             report.characters = result.characters;
+            if (result.replaced) report.lines += job.source + ": " + ReplacedCharactersText(result, encoding) + "\n";
             return report;
         case BookOutcome::Stopped: return {BookEnd::Stopped, {}, {}, {}};
         case BookOutcome::NoText:
@@ -254,6 +269,7 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
             report.end = BookEnd::Failed;
             report.lines += job.source + ": " + BookOutcomeText(result, target) + "\n";
             return report;
+        case BookOutcome::NotEncodable: return Failed(job, BookOutcomeText(result, target, encoding));
         case BookOutcome::TargetError: break;
     }
     if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}, {}, {}};
@@ -265,7 +281,8 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
-BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop) {
+BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop,
+                      const std::shared_ptr<const ChineseConverter>& chinese) {
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
@@ -279,12 +296,18 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     convert.chapterWorkers = options.threads;
     convert.form = FormFor(options, toStandardOutput);
     convert.stop = StopCheck(stop ? &stop->requested : nullptr);
+    convert.strictEncoding = options.strictEncoding;
+    convert.chinese = chinese;
+    if (options.split)
+        return ReportOf(job, ConvertBookToFolder(*source, *target, convert, *options.split), *target,
+                        convert.form.encoding, 0);
     if (toStandardOutput) {
         OutputStream stream(out);
         const BookResult result = ConvertBookToStream(*source, stream, convert);
-        return ReportOf(job, result, *target, stream.error);
+        return ReportOf(job, result, *target, convert.form.encoding, stream.error);
     }
-    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target, 0);
+    return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
+                    convert.form.encoding, 0);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -293,6 +316,9 @@ std::string EncodingName(TextEncoding encoding) {
         case TextEncoding::Utf8: return "utf-8";
         case TextEncoding::Utf8WithMark: return "utf-8-bom";
         case TextEncoding::Utf16Be: return "utf-16be";
+        case TextEncoding::Gb18030: return "gb18030";
+        case TextEncoding::Gbk: return "gbk";
+        case TextEncoding::Big5: return "big5";
     }
     return "utf-16le";
 }
@@ -317,6 +343,9 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
     if (options.mode == ModeChoice::Speed) args.push_back("--speed");
     if (options.mode == ModeChoice::Accuracy) args.push_back("--accuracy");
     if (options.force) args.push_back("--force");
+    if (options.strictEncoding) args.push_back("--strict-encoding");
+    if (!options.chinese.empty()) args.insert(args.end(), {"--chinese", options.chinese});
+    if (options.split) args.insert(args.end(), {"--split", *options.split == SplitBy::Chapters ? "chapters" : "toc"});
     args.insert(args.end(), {"--for-batch", "--", job.source, job.target});
     return args;
 }
@@ -381,10 +410,11 @@ std::string CauseOf(const Job& job, const std::string& lines) {
 class BatchRun {
 public:
     BatchRun(const CommandLineOptions& options, std::vector<Job> jobs, std::ostream& out, std::ostream& err,
-             bool showProgress, const StopRequest* stop, AppendingFile* report)
+             bool showProgress, const StopRequest* stop, AppendingFile* report,
+             std::shared_ptr<const ChineseConverter> chinese)
         : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop), report_(report),
-          restarts_(report ? TaskRestartCount() : 0), started_(jobs_.size()), locks_(jobs_.size()),
-          progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
+          chinese_(std::move(chinese)), restarts_(report ? TaskRestartCount() : 0), started_(jobs_.size()),
+          locks_(jobs_.size()), progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
 
     int Run(const std::string& childProgram) {
         unsigned width = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -497,7 +527,7 @@ private:
         for (std::size_t index = 0; index < jobs_.size(); ++index) {
             if (Stopped() || readerGone_) return;
             if (!Prepare(index)) continue;
-            Finish(index, ConvertOne(options_, jobs_[index], out_, stop_));
+            Finish(index, ConvertOne(options_, jobs_[index], out_, stop_, chinese_));
         }
     }
 
@@ -558,6 +588,8 @@ private:
     std::ostream& err_;
     const StopRequest* stop_;
     AppendingFile* report_;
+    // The books of this process are converted one after the other: one converter serves them all.
+    std::shared_ptr<const ChineseConverter> chinese_;
     unsigned restarts_;
     std::vector<std::chrono::steady_clock::time_point> started_;
     std::vector<std::unique_ptr<FolderLock>> locks_;
@@ -569,14 +601,16 @@ private:
 
 // The unfinished texts that runs which were killed left beside their targets; only those that no
 // live process holds go. (Their work folders go as soon as a book is unpacked.)
-void RemoveLeftovers(const std::vector<Job>& jobs) {
+void RemoveLeftovers(const std::vector<Job>& jobs, bool split) {
     std::unordered_set<std::string> folders;
     for (const Job& job : jobs)
         if (job.target != kStandardOutput && job.refusal.empty())
             folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
     for (const std::string& folder : folders)
-        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder))
+        if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder)) {
             RemoveStalePartFiles(*wide);
+            if (split) RemoveStaleSplitFolders(*wide);
+        }
 }
 
 // The value of an option given as "--name VALUE" or "--name=VALUE" (and "-jN"); nothing when missing.
@@ -603,6 +637,9 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
     if (lower == "utf-8") return TextEncoding::Utf8;
     if (lower == "utf-8-bom") return TextEncoding::Utf8WithMark;
     if (lower == "utf-16be") return TextEncoding::Utf16Be;
+    if (lower == "gb18030") return TextEncoding::Gb18030;
+    if (lower == "gbk") return TextEncoding::Gbk;
+    if (lower == "big5") return TextEncoding::Big5;
     return std::nullopt;
 }
 
@@ -682,8 +719,24 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         } else if (HasName(arg, "--encoding")) {
             const std::optional<std::string> value = OptionValue(args, i, "--encoding");
             std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
-            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom or utf-16be");
+            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5");
             options.encoding = encoding;
+        } else if (arg == "--strict-encoding") {
+            options.strictEncoding = true;
+        } else if (HasName(arg, "--chinese")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--chinese");
+            if (!value || !IsChineseConfigName(Utf8ToUtf16(*value))) {
+                std::string names;
+                for (std::u16string_view name : ChineseConfigNames())
+                    names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
+                return fail("--chinese needs one of " + names + (value ? "; not " + *value : ""));
+            }
+            options.chinese = *value;
+        } else if (HasName(arg, "--split")) {
+            const std::optional<std::string> value = OptionValue(args, i, "--split");
+            const std::string lower = value ? ToLowerAscii(*value) : "";
+            if (lower != "chapters" && lower != "toc") return fail("--split needs chapters or toc");
+            options.split = lower == "toc" ? SplitBy::TableOfContents : SplitBy::Chapters;
         } else if (HasName(arg, "--newline")) {
             const std::optional<std::string> value = OptionValue(args, i, "--newline");
             const std::string lower = value ? ToLowerAscii(*value) : "";
@@ -713,6 +766,8 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
     }
     if (std::count(positional.begin(), positional.end(), std::string(kStandardOutput)) > 0)
         return fail("- names standard output, where the text goes; a book must be a file");
+    if (options.split && options.target == kStandardOutput)
+        return fail("--split writes a folder of texts, which standard output (-) cannot hold");
     options.books = std::move(positional);
     return options;
 }
@@ -784,6 +839,16 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         const std::string folder = AbsoluteUserPath(options.outputFolder);
         if (FromNativePath(folder)) MakeFolders(folder);
     }
+    // The dictionaries are checked before any book: without them no book could be converted.
+    std::shared_ptr<const ChineseConverter> chinese;
+    if (!options.chinese.empty()) {
+        ChineseOpening opened = OpenChineseConverter(Utf8ToUtf16(options.chinese));
+        if (!opened.converter) {
+            err << "plainleaf-cli: " << ChineseProblemText(opened) << std::endl;
+            return kExitFailure;
+        }
+        chinese = std::move(opened.converter);
+    }
     // Every run of a sharded library names the targets of the whole library alike before it
     // takes its share, so that the "(2)" of a book is the same whichever run converts it.
     if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
@@ -792,9 +857,9 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         for (std::size_t i = shard->index; i < jobs->size(); i += shard->count) share.push_back(std::move((*jobs)[i]));
         *jobs = std::move(share);
     }
-    RemoveLeftovers(*jobs);
+    RemoveLeftovers(*jobs, options.split.has_value());
     return BatchRun(options, std::move(*jobs), out, err, showProgress, stop,
-                    options.reportFile.empty() ? nullptr : &report)
+                    options.reportFile.empty() ? nullptr : &report, std::move(chinese))
         .Run(childProgram);
 }
 
@@ -813,8 +878,13 @@ std::string UsageText() {
            "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
            "  --update               文本已存在且比书新时跳过这本书\n"
            "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
-           "  --encoding ENC         utf-16le、utf-8、utf-8-bom 或 utf-16be\n"
+           "  --encoding ENC         utf-16le、utf-8、utf-8-bom、utf-16be、gb18030、gbk 或 big5\n"
+           "                         （gbk 和 big5 无法表示的字符写成 ?，并报告个数）\n"
+           "  --strict-encoding      有字符无法用所选编码表示时这本书算失败，不写出文本\n"
            "  --newline NL           crlf 或 lf\n"
+           "  --chinese CONF         简繁转换（OpenCC）：s2t、t2s、s2tw、tw2s、s2twp、tw2sp、\n"
+           "                         s2hk、hk2s、t2tw 或 t2hk；转换章节、章节标题和书籍信息\n"
+           "  --split chapters|toc   每章一个文本（toc：目录的每个顶层条目一个），写进以书命名的新文件夹\n"
            "  --book-info            导出书籍信息（默认）\n"
            "  --no-book-info         不导出书籍信息\n"
            "  --chapter-titles       导出章节标题\n"

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assembly/ConvertBookToFolder.h"
 #include "assembly/ConvertOptions.h"
 #include "cli/Library.h"
 
@@ -22,10 +23,13 @@ struct CommandLineOptions {
     ModeChoice mode = ModeChoice::BySize;
     std::optional<TextEncoding> encoding;  // nothing: the default of the target's kind
     std::optional<LineEnding> lineEnding;
-    unsigned jobs = 0;     // books converted at once; 0: one per processor
-    unsigned threads = 0;  // threads converting one book's chapters; 0: the processors' share
-    bool update = false;   // skip a book whose target is newer than it
-    bool force = false;    // an existing EPUB (ZIP archive) may be written over
+    bool strictEncoding = false;   // a character the encoding cannot hold fails the book
+    std::string chinese;           // --chinese CONFIG (OpenCC's name); empty: none
+    std::optional<SplitBy> split;  // --split: a folder of texts per book instead of one text
+    unsigned jobs = 0;             // books converted at once; 0: one per processor
+    unsigned threads = 0;          // threads converting one book's chapters; 0: the processors' share
+    bool update = false;           // skip a book whose target is newer than it
+    bool force = false;            // an existing EPUB (ZIP archive) may be written over
     bool quiet = false;
     std::string listFile;  // --list/--list0 FILE ("-": standard input): the books, one per entry
     char listSeparator = '\n';

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "platform/CodePage.h"
 #include "platform/Process.h"
 #include "text/Utf.h"
 
@@ -102,6 +103,10 @@ private:
         switch (encoding_) {
             case TextEncoding::Utf16Le: return WholeUnitsLength(pending_, ByteOrder::LittleEndian);
             case TextEncoding::Utf16Be: return WholeUnitsLength(pending_, ByteOrder::BigEndian);
+            // The legacy encoders write whole characters in each piece, and a piece comes whole.
+            case TextEncoding::Gb18030:
+            case TextEncoding::Gbk:
+            case TextEncoding::Big5: return pending_.size();
             case TextEncoding::Utf8:
             case TextEncoding::Utf8WithMark: break;
         }
@@ -115,6 +120,10 @@ private:
             case TextEncoding::Utf16Be: text = Utf16BytesToUnits(bytes, ByteOrder::BigEndian); break;
             case TextEncoding::Utf8:
             case TextEncoding::Utf8WithMark: text = Utf8ToUtf16(bytes); break;
+            // Shown through the system's tables (936 decodes as GB18030), for the eye only.
+            case TextEncoding::Gb18030:
+            case TextEncoding::Gbk: text = DecodeCodePage(bytes, 936); break;
+            case TextEncoding::Big5: text = DecodeCodePage(bytes, 950); break;
         }
         if (markPossible_ && !text.empty()) {
             if (text.front() == u'\uFEFF') text.erase(0, 1);

@@ -57,12 +57,15 @@ add_custom_command(OUTPUT ${PLAINLEAF_PORTABLE_ZIP}
                            ${plainleaf_portable_stage}/${plainleaf_portable_name}/include/plainleaf/
                    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_LINKER_FILE:plainleaf_shared>
                            ${plainleaf_portable_stage}/${plainleaf_portable_name}/lib/
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${plainleaf_portable_stage}/${plainleaf_portable_name}/opencc
+                   COMMAND ${CMAKE_COMMAND} -E copy ${PLAINLEAF_OPENCC_FILES}
+                           ${plainleaf_portable_stage}/${plainleaf_portable_name}/opencc/
                    COMMAND ${CMAKE_COMMAND} -E rm -f ${PLAINLEAF_PORTABLE_ZIP}
                    COMMAND ${CMAKE_COMMAND} -E chdir ${plainleaf_portable_stage}
                            ${CMAKE_COMMAND} -E tar cf ${PLAINLEAF_PORTABLE_ZIP} --format=zip
                            --mtime=${PLAINLEAF_RELEASE_DATE} ${plainleaf_portable_name}
                    DEPENDS ${plainleaf_release_files} ${plainleaf_portable_readme} ${plainleaf_release_dll}
-                           ${PROJECT_SOURCE_DIR}/include/plainleaf/plainleaf.h plainleaf_shared
+                           ${PROJECT_SOURCE_DIR}/include/plainleaf/plainleaf.h plainleaf_shared ${PLAINLEAF_OPENCC_FILES}
                    COMMENT "Packing ${PLAINLEAF_PORTABLE_ZIP}"
                    VERBATIM)
 add_custom_target(plainleaf_portable ALL DEPENDS ${PLAINLEAF_PORTABLE_ZIP})
@@ -76,7 +79,20 @@ set(plainleaf_nsis_script ${CMAKE_SOURCE_DIR}/res/windows/plainleaf.nsi)
 # The installer and uninstaller wear the program's icon, which winapp/ draws for plainleaf.exe.
 get_directory_property(plainleaf_winapp_res DIRECTORY ${PROJECT_SOURCE_DIR}/winapp
                        DEFINITION PLAINLEAF_RES_DIR)
+# OpenCC's dictionaries, file by file, so that the uninstaller removes exactly what was installed.
+set(plainleaf_opencc_nsh ${PROJECT_BINARY_DIR}/opencc-files.nsh)
+set(plainleaf_opencc_install "!macro PLAINLEAF_OPENCC_INSTALL\n  SetOutPath \"$INSTDIR\\opencc\"\n")
+set(plainleaf_opencc_uninstall "!macro PLAINLEAF_OPENCC_UNINSTALL\n")
+foreach(file IN LISTS PLAINLEAF_OPENCC_FILES)
+  get_filename_component(name ${file} NAME)
+  string(APPEND plainleaf_opencc_install "  File \"${file}\"\n")
+  string(APPEND plainleaf_opencc_uninstall "  Delete \"$INSTDIR\\opencc\\${name}\"\n")
+endforeach()
+string(APPEND plainleaf_opencc_install "  SetOutPath \"$INSTDIR\"\n!macroend\n")
+string(APPEND plainleaf_opencc_uninstall "  RMDir \"$INSTDIR\\opencc\"\n!macroend\n")
+file(WRITE ${plainleaf_opencc_nsh} "${plainleaf_opencc_install}${plainleaf_opencc_uninstall}")
 set(plainleaf_nsis_defines
+    -DPLAINLEAF_OPENCC_NSH=${plainleaf_opencc_nsh}
     -DPLAINLEAF_VERSION=${PROJECT_VERSION}
     -DPLAINLEAF_PUBLISHER=${CPACK_PACKAGE_VENDOR}
     -DPLAINLEAF_OUTFILE=${PLAINLEAF_SETUP}
@@ -87,7 +103,7 @@ set(plainleaf_nsis_defines
 add_custom_command(OUTPUT ${PLAINLEAF_SETUP}
                    COMMAND ${PLAINLEAF_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8 ${plainleaf_nsis_defines}
                            ${plainleaf_nsis_script}
-                   DEPENDS ${plainleaf_release_files} ${plainleaf_nsis_script}
+                   DEPENDS ${plainleaf_release_files} ${plainleaf_nsis_script} ${PLAINLEAF_OPENCC_FILES}
                    COMMENT "Making ${PLAINLEAF_SETUP}"
                    VERBATIM)
 add_custom_target(plainleaf_installer ALL DEPENDS ${PLAINLEAF_SETUP})

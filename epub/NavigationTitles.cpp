@@ -33,7 +33,8 @@ void AppendNavMap(XmlCursor& cursor, std::u16string& text) {
 // Deep enough for any real table of contents, shallow enough for the call stack.
 constexpr int kMaxNavPointDepth = 64;
 
-void CollectNavPoints(XmlCursor& cursor, int depth, std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+void CollectNavPoints(XmlCursor& cursor, int depth, int maxDepth,
+                      std::vector<std::pair<std::u16string, std::u16string>>& entries) {
     while (cursor.FindElementInNamespace(u"navPoint", kNcxNamespace)) {
         cursor.EnterElement();
         std::u16string label;
@@ -46,20 +47,20 @@ void CollectNavPoints(XmlCursor& cursor, int depth, std::vector<std::pair<std::u
             cursor.LeaveElement();
         }
         cursor.ResetChild();
-        if (depth < kMaxNavPointDepth) CollectNavPoints(cursor, depth + 1, entries);
+        if (depth < maxDepth) CollectNavPoints(cursor, depth + 1, maxDepth, entries);
         cursor.LeaveElement();
     }
 }
 
 }  // namespace
 
-std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book) {
+std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book, bool topLevelOnly) {
     std::vector<std::pair<std::u16string, std::u16string>> entries;
     XmlCursor cursor;
     if (book.navPath.empty() || !cursor.LoadFile(book.navPath)) return entries;
     if (!cursor.FindElementInNamespace(u"navMap", kNcxNamespace)) return entries;
     cursor.EnterElement();
-    CollectNavPoints(cursor, 0, entries);
+    CollectNavPoints(cursor, 0, topLevelOnly ? 0 : kMaxNavPointDepth, entries);
     return entries;
 }
 

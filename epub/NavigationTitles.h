@@ -13,5 +13,7 @@ class XmlCursor;
 void AppendNavigationTitles(const EpubBook& book, XmlCursor& cursor, std::u16string& text);
 
 // Every navPoint of book.navPath, nested ones included, in document order: its content's src
-// (as written, fragment and all) and its label. Empty when there is no NCX.
-std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book);
+// (as written, fragment and all) and its label. Empty when there is no NCX. topLevelOnly: the
+// navMap's own navPoints alone.
+std::vector<std::pair<std::u16string, std::u16string>> NavigationEntries(const EpubBook& book,
+                                                                         bool topLevelOnly = false);

@@ -79,8 +79,49 @@ std::string PathRefusalText(PathRefusal refusal, std::string_view targetAsGiven,
 
 std::string NotUtf8PathText(std::string_view path) { return "路径不是有效的 UTF-8，无法处理：" + std::string(path); }
 
-std::string BookOutcomeText(const BookResult& result, std::u16string_view target) {
+namespace {
+
+// The encoding's name as readers know it.
+std::string EncodingLabel(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Gb18030: return "GB18030";
+        case TextEncoding::Gbk: return "GBK";
+        case TextEncoding::Big5: return "Big5";
+        case TextEncoding::Utf16Le: return "UTF-16LE";
+        case TextEncoding::Utf16Be: return "UTF-16BE";
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8WithMark: break;
+    }
+    return "UTF-8";
+}
+
+}  // namespace
+
+std::string ReplacedCharactersText(const BookResult& result, TextEncoding encoding) {
+    return "有 " + std::to_string(result.replaced) + " 个字符无法用 " + EncodingLabel(encoding) + " 表示，已写成 ?";
+}
+
+std::string SplitTargetExistsText(std::string_view targetAsGiven, std::u16string_view target) {
+    return Joined(
+        FileErrorMessage(FileErrorCause::AccessDenied, target),
+        "目标 " + std::string(targetAsGiven) + " 已存在：每章一个文本时写出一个新文件夹，不会覆盖已有的文件或文件夹");
+}
+
+std::string ChineseProblemText(const ChineseOpening& opened) {
+    const std::string detail = Utf16ToUtf8(opened.detail);
+    switch (opened.problem) {
+        case ChineseProblem::MissingDictionary: return "找不到简繁转换的词典文件 " + detail;
+        case ChineseProblem::BadDictionary: return "简繁转换的词典文件无法读取：" + detail;
+        case ChineseProblem::UnknownConfig: return "没有这种简繁转换：" + detail;
+        case ChineseProblem::None: break;
+    }
+    return "无法进行简繁转换";
+}
+
+std::string BookOutcomeText(const BookResult& result, std::u16string_view target, TextEncoding encoding) {
     switch (result.outcome) {
+        case BookOutcome::NotEncodable:
+            return "书中有 " + EncodingLabel(encoding) + " 无法表示的字符，按 --strict-encoding 没有写出文本";
         case BookOutcome::NoText:
         case BookOutcome::NotOpened: return Joined(kEmptyResultText, ProblemText(result));
         case BookOutcome::TargetError: return Utf16ToUtf8(FileErrorMessage(result.fileCause, target));

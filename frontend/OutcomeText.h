@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "assembly/BookResult.h"
+#include "assembly/ConvertOptions.h"
+#include "chinese/ChineseConversion.h"
 
 // What keeps a book from going to its target before any work is done.
 enum class PathRefusal {
@@ -30,9 +32,20 @@ std::string PathRefusalText(PathRefusal refusal, std::string_view targetAsGiven,
 // A path whose bytes are not UTF-8, as given.
 std::string NotUtf8PathText(std::string_view path);
 
-// Why the book gave no text (outcomes NoText and NotOpened), or why its text could not be written
-// to target (TargetError); empty for the other outcomes.
-std::string BookOutcomeText(const BookResult& result, std::u16string_view target);
+// Why the book gave no text (outcomes NoText and NotOpened), why its text could not be written
+// to target (TargetError), or that encoding could not hold a character (NotEncodable); empty for
+// the other outcomes.
+std::string BookOutcomeText(const BookResult& result, std::u16string_view target,
+                            TextEncoding encoding = TextEncoding::Utf16Le);
+
+// A converted book of which encoding could not hold result.replaced characters, written as '?'.
+std::string ReplacedCharactersText(const BookResult& result, TextEncoding encoding);
+
+// A target of --split that exists: the folder of texts is always a new one.
+std::string SplitTargetExistsText(std::string_view targetAsGiven, std::u16string_view target);
+
+// The configuration or dictionaries of Simplified <-> Traditional that could not be opened.
+std::string ChineseProblemText(const ChineseOpening& opened);
 
 // A chapter left out, named by its title in the navigation where it has one.
 std::string LostChapterText(const LostChapter& chapter);

@@ -68,6 +68,10 @@ bool CreateFolder(std::u16string_view path, NativePathResolver& resolver);
 // Removes a folder and everything below it, permanently. A symbolic link is removed, never followed.
 bool RemoveFolderTree(std::u16string_view path);
 
+// Gives the folder at from the name to (the user's paths, exact), in one step: true when done.
+// Nothing that exists at to is replaced (on Linux an empty folder may be: rename(2) does that).
+bool MoveFolderIntoPlace(std::u16string_view from, std::u16string_view to);
+
 std::u16string GetCurrentFolder();
 
 // The path itself when it is absolute, else the current folder's path joined with it: the same

@@ -351,6 +351,14 @@ bool RemoveFolderTree(std::u16string_view path) {
     return rmdir(native.c_str()) == 0 && ok;
 }
 
+bool MoveFolderIntoPlace(std::u16string_view from, std::u16string_view to) {
+    const std::string source = ToNativePath(from), target = ToNativePath(to);
+    struct stat st;
+    // rename(2) would replace a file or a link of that name; only an empty folder may go.
+    if (lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
+    return rename(source.c_str(), target.c_str()) == 0;
+}
+
 std::u16string GetCurrentFolder() {
     char buffer[PATH_MAX];
     if (!getcwd(buffer, sizeof buffer)) return {};

@@ -286,6 +286,10 @@ bool CreateFolder(std::u16string_view path, bool) { return CreateFolderAt(ToWin3
 
 bool CreateFolder(std::u16string_view path, NativePathResolver&) { return CreateFolderAt(ToWin32Path(path)); }
 
+bool MoveFolderIntoPlace(std::u16string_view from, std::u16string_view to) {
+    return MoveFileExW(ToWin32Path(from).c_str(), ToWin32Path(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool RemoveFolderTree(std::u16string_view path) {
     if (path.empty()) return false;
     std::wstring native = ToWin32Path(path);

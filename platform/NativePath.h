@@ -60,6 +60,12 @@ bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder);
 // or one of <>:"|?*. Everything else, and everything on other systems, is true.
 bool CanFileSystemHoldName(std::u16string_view name);
 
+// The path of an existing file for a library that opens files by char paths (OpenCC): on Linux
+// the UTF-8 path; on Windows, where such a path is read in the ANSI code page, the path itself
+// when it is ASCII, else its short form (8.3 names) when that is, else the ANSI form when it holds
+// every character. Otherwise the UTF-8 path, which the library will then not find.
+std::string PathForNarrowApis(std::u16string_view path);
+
 #ifdef _WIN32
 // The form the wide Win32 file calls take: absolute, '\' only, with the "\\?\" prefix that lifts
 // the 260-character limit (and turns off the calls' own rewriting of names).

@@ -149,3 +149,5 @@ bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {
 }
 
 bool CanFileSystemHoldName(std::u16string_view) { return true; }
+
+std::string PathForNarrowApis(std::u16string_view path) { return ToNativePath(path); }

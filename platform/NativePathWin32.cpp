@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "text/Ascii.h"
@@ -159,4 +160,37 @@ std::wstring ToWin32Path(std::u16string_view path) {
     if (p.size() >= 4 && p[2] == u'?') return std::wstring(p.begin(), p.end());
     if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') return L"\\\\?\\UNC\\" + std::wstring(p.begin() + 2, p.end());
     return L"\\\\?\\" + std::wstring(p.begin(), p.end());
+}
+
+namespace {
+
+bool IsAscii(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
+std::string PathForNarrowApis(std::u16string_view path) {
+    std::u16string plain(path);
+    std::replace(plain.begin(), plain.end(), u'/', u'\\');
+    if (IsAscii(plain)) return Utf16ToUtf8(plain);
+    const std::wstring wide(plain.begin(), plain.end());
+    const DWORD length = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (length > 0) {
+        std::wstring shortPath(length, L'\0');
+        const DWORD got = GetShortPathNameW(wide.c_str(), shortPath.data(), length);
+        shortPath.resize(got);
+        const std::u16string shortText(shortPath.begin(), shortPath.end());
+        if (got > 0 && got < length && IsAscii(shortText)) return Utf16ToUtf8(shortText);
+    }
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, &lossy);
+    if (bytes > 0 && !lossy) {
+        std::string ansi(static_cast<std::size_t>(bytes), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), static_cast<int>(wide.size()), ansi.data(),
+                            bytes, nullptr, &lossy);
+        if (!lossy) return ansi;
+    }
+    return Utf16ToUtf8(plain);
 }

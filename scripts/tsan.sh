@@ -21,7 +21,7 @@ cmake --build "$build" -j"$(nproc)" --target plainleaf_tests plainleaf-cli plain
 # tests unpack hostile archives on several threads. The test that exhausts the memory is left
 # out: the sanitizer's allocator ends the process where the program would get its bad_alloc.
 "$build/tests/plainleaf_tests" \
-  --gtest_filter='ChapterWorkersTest.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
+  --gtest_filter='ChapterWorkersTest.*:ReaderOptionsTest.*:ChineseConversion.*:ExtractionProgress.*:HostileArchiveTest.*:PrepareBookTest.*:ConvertBookTest.*:ConvertBookToFileTest.*:HostileBookTest.*:ConvertBookCorpus.*:ConcurrentConversion.*:ChapterWalk.*:RunCommandLineTest.*:ConvertCommandTest.*:-HostileBookTest.ABookThatExhaustsTheMemoryIsTheOrdinaryFailure'
 # The C interface on several threads at once, through the shared library: the same book on six,
 # and the first eight corpus books on four, in both modes (the normal suite takes every book).
 PLAINLEAF_THREAD_TEST_BOOKS=8 "$build/plainleaf_api_tests" --gtest_filter='*ApiThreads.*'

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts every corpus book with the Windows plainleaf-cli.exe under Wine and with the Linux
-# plainleaf-cli, speed first and accuracy first, and fails when any two outputs differ in a byte;
-# then one book to standard output on both, with either line end.
+# plainleaf-cli, speed first and accuracy first, then with two Simplified <-> Traditional
+# conversions and in two legacy encodings, and fails when any two outputs differ in a byte; then
+# one book to standard output on both, with either line end.
 # Usage: scripts/windows-corpus-check.sh WINDOWS-BUILD-DIR LINUX-BUILD-DIR [CORPUS-DIR]
 # Expects WINEPREFIX (and WINEDEBUG) set as scripts/test-windows.sh sets them.
 set -euo pipefail
@@ -35,16 +36,25 @@ failed=0
 # Each side converts the whole corpus as one library folder per mode (books side by side, each in
 # a process of its own), so Wine starts a handful of times instead of twice per book. A book that
 # fails leaves no text: it must fail on both sides.
-for mode in speed accuracy; do
+declare -A runs=(
+  [speed]="--speed" [accuracy]="--accuracy"
+  [s2t]="--speed --chinese s2t" [tw2sp]="--speed --chinese tw2sp --encoding gb18030"
+  [big5]="--speed --encoding big5 --chinese s2tw"
+)
+for mode in speed accuracy s2t tw2sp big5; do
   linux_code=0
   windows_code=0
-  "$linux_cli" --quiet --chapter-titles "--$mode" -j "$jobs" -o "$work/linux-$mode" "$work/books" \
+  # shellcheck disable=SC2086  # the run's options, word by word
+  "$linux_cli" --quiet --chapter-titles ${runs[$mode]} -j "$jobs" -o "$work/linux-$mode" "$work/books" \
     >"$work/linux-$mode.log" 2>&1 || linux_code=$?
-  wine "$windows_cli" --quiet --chapter-titles "--$mode" -j "$jobs" -o "$work/windows-$mode" "$work/books" \
+  # shellcheck disable=SC2086
+  wine "$windows_cli" --quiet --chapter-titles ${runs[$mode]} -j "$jobs" -o "$work/windows-$mode" "$work/books" \
     >"$work/windows-$mode.log" 2>&1 || windows_code=$?
   if [ "$linux_code" -ne "$windows_code" ]; then
     failed=$((failed + 1))
-    echo "DIFFERS: --$mode exits $linux_code on Linux, $windows_code on Windows"
+    echo "DIFFERS: ${runs[$mode]} exits $linux_code on Linux, $windows_code on Windows"
+    # What each side said, for the next reader of this log: the work folder goes at the end.
+    tail -n 5 "$work/linux-$mode.log" "$work/windows-$mode.log" || true
   fi
   mkdir -p "$work/linux-$mode" "$work/windows-$mode"
   for book in "$work"/books/*.epub; do
@@ -58,7 +68,7 @@ for mode in speed accuracy; do
       passed=$((passed + 1))
     else
       failed=$((failed + 1))
-      echo "DIFFERS: $name --$mode"
+      echo "DIFFERS: $name ${runs[$mode]}"
       [ -e "$linux_out" ] && [ -e "$windows_out" ] && cmp "$linux_out" "$windows_out" | head -n 1 || true
     fi
   done

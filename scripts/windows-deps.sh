@@ -3,7 +3,7 @@
 #  - the Debian packages of the cross compiler, Wine and NSIS, and a zh_CN.UTF-8 locale (Wine
 #    takes its ANSI code page from the locale it starts in, and the tests need 936 once);
 #  - the libraries that Debian has no Windows package of (minizip, libdeflate, pugixml, gumbo,
-#    GoogleTest),
+#    marisa, OpenCC, GoogleTest),
 #    built with the cross compiler from Debian's own source packages, of the very versions the
 #    Linux build links, into BUILD/deps/prefix. zlib is Debian's libz-mingw-w64-dev.
 # The sources come through `apt-get source` with a private sources list in BUILD/deps/apt; the
@@ -29,7 +29,7 @@ sudo_cmd=()
 packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis
   googletest locales dpkg-dev cmake ninja-build pkg-config
-  libpugixml-dev libgumbo-dev libminizip-dev libdeflate-dev
+  libpugixml-dev libgumbo-dev libminizip-dev libdeflate-dev libopencc-dev libopencc-data locales python3
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -204,6 +204,66 @@ if ! stamp_ok pugixml "$version"; then
   cmake --build "$deps/obj/pugixml" -j"$jobs" >/dev/null
   cmake --install "$deps/obj/pugixml" >/dev/null
   stamp pugixml "$version"
+fi
+
+# Fetches a source package's upstream tarball alone and unpacks it once; prints the folder. For
+# the packages whose Debian part this machine's archive does not serve (as for gumbo above).
+fetch_upstream() {  # package suite
+  local dir=$deps/src/$1-$2-upstream download=$deps/src/download-$1-$2
+  if [ ! -f "$dir/.unpacked" ]; then
+    download_source "$download" "$2" "$1" "" --tar-only || return 1
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    tar -xf "$download"/*.orig.tar.* -C "$dir" --strip-components=1
+    touch "$dir/.unpacked"
+  fi
+  echo "$dir"
+}
+
+# Bookworm's source with Debian's patches when it is served, else the upstream tarball of
+# bookworm, else that of the next release.
+fetch_any() {  # package version
+  ( fetch_source "$1" "$2" ) 2>/dev/null || ( fetch_upstream "$1" bookworm ) 2>/dev/null || fetch_upstream "$1" trixie
+}
+
+# marisa (the tries of OpenCC's dictionaries): its library is the C++ files of lib/.
+cxx=$triplet-g++-posix
+version=$(installed_source_version libmarisa0)
+if ! stamp_ok marisa "$version"; then
+  src=$(fetch_any marisa "$version")
+  objdir=$deps/obj/marisa
+  rm -rf "$objdir"
+  mkdir -p "$objdir" "$prefix/lib" "$prefix/include"
+  objects=()
+  while IFS= read -r file; do
+    obj=$objdir/$(echo "${file#"$src"/lib/}" | tr / _).o
+    $cxx -O2 -w -std=c++11 "-I$src/include" "-I$src/lib" -c "$file" -o "$obj"
+    objects+=("$obj")
+  done < <(find "$src/lib" -name '*.cc' | sort)
+  rm -f "$prefix/lib/libmarisa.a"
+  $ar rcs "$prefix/lib/libmarisa.a" "${objects[@]}"
+  cp -r "$src/include/marisa" "$src/include/marisa.h" "$prefix/include/"
+  stamp marisa "$version"
+fi
+
+# OpenCC: its own CMake project, with the system's marisa and rapidjson (header-only: the headers
+# of its source package) as Debian builds it. Only the library is built; the dictionaries are
+# data, the same bytes everywhere, and come from Debian's libopencc-data (chinese/CMakeLists.txt
+# puts them beside the programs).
+version=$(installed_source_version libopencc-dev)
+if ! stamp_ok opencc "$version"; then
+  rapidjson=$(fetch_any rapidjson "")
+  src=$(fetch_any opencc "$version")
+  mkdir -p "$prefix/include/opencc"
+  cp -r "$rapidjson/include/rapidjson" "$prefix/include/"
+  rm -rf "$deps/obj/opencc"
+  cmake -S "$src" -B "$deps/obj/opencc" "${cmake_cross[@]}" -DUSE_SYSTEM_MARISA=ON -DUSE_SYSTEM_RAPIDJSON=ON \
+    -DENABLE_DARTS=OFF -DUSE_SYSTEM_TCLAP=OFF -DCMAKE_CXX_FLAGS="-w -I$prefix/include" >/dev/null
+  cmake --build "$deps/obj/opencc" -j"$jobs" --target libopencc >/dev/null
+  cp "$src"/src/*.hpp "$src"/src/opencc.h "$deps/obj/opencc"/src/opencc_config.h "$prefix/include/opencc/"
+  cp "$deps/obj/opencc/src/libopencc.a" "$prefix/lib/libopencc.a"
+  write_pc opencc "$(basename "$src")" "-I\${includedir} -I\${includedir}/opencc -DOpencc_BUILT_AS_STATIC" "-lopencc -lmarisa"
+  stamp opencc "$version"
 fi
 
 # GoogleTest: Debian ships its source in /usr/src/googletest.

@@ -63,7 +63,8 @@ typedef enum plainleaf_status {
     PLAINLEAF_ERROR_OUTPUT = -8,         /* the target cannot be written; an existing target is as it was */
     PLAINLEAF_ERROR_TARGET_IS_BOOK = -9, /* the target is the book itself, by whatever name */
     PLAINLEAF_ERROR_CANCELLED = -10,     /* the cancel callback asked to stop; nothing was written */
-    PLAINLEAF_ERROR_NO_MEMORY = -11
+    PLAINLEAF_ERROR_NO_MEMORY = -11,
+    PLAINLEAF_ERROR_DICTIONARY = -12     /* a dictionary of options.chinese is missing or unreadable (named in the message) */
 } plainleaf_status;
 
 /* A short English name of a status ("ok", "not found", ...); never NULL. */
@@ -97,7 +98,13 @@ typedef enum plainleaf_encoding {
     PLAINLEAF_ENCODING_UTF16LE = 0,  /* FF FE, then UTF-16LE: the system's format */
     PLAINLEAF_ENCODING_UTF8 = 1,
     PLAINLEAF_ENCODING_UTF8_BOM = 2,
-    PLAINLEAF_ENCODING_UTF16BE = 3
+    PLAINLEAF_ENCODING_UTF16BE = 3,
+    /* The legacy Chinese encodings, without mark, by the library's own tables (the same bytes on
+     * every system). GB18030 holds every character; a character that GBK or Big5 cannot hold is
+     * written as '?', and the result's message says how many were. */
+    PLAINLEAF_ENCODING_GB18030 = 4,
+    PLAINLEAF_ENCODING_GBK = 5,
+    PLAINLEAF_ENCODING_BIG5 = 6
 } plainleaf_encoding;
 
 typedef enum plainleaf_newline { PLAINLEAF_NEWLINE_CRLF = 0, PLAINLEAF_NEWLINE_LF = 1 } plainleaf_newline;
@@ -118,6 +125,12 @@ typedef struct plainleaf_options {
     int overwrite_archive;  /* nonzero: a target that is a ZIP archive (an EPUB) may be replaced (0) */
     plainleaf_cancel_fn cancel;   /* NULL: never cancelled */
     void* cancel_user_data;
+    /* Simplified <-> Traditional Chinese by OpenCC, phrase by phrase, for the chapters, their
+     * titles and the book information's values: one of "s2t", "t2s", "s2tw", "tw2s", "s2twp",
+     * "tw2sp", "s2hk", "hk2s", "t2tw", "t2hk"; NULL or "": none (NULL). Another name gives
+     * PLAINLEAF_ERROR_ARGUMENT. Options of an older header, whose size ends before this field,
+     * get none. */
+    const char* chinese;
 } plainleaf_options;
 
 /* The defaults, the values in brackets above. NULL options anywhere below mean these. */

@@ -65,11 +65,15 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PLAINLEAF_PUBLISHER}"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
+; OpenCC's dictionaries (Simplified <-> Traditional), made by cmake/WindowsPackages.cmake.
+!include "${PLAINLEAF_OPENCC_NSH}"
+
 Section "Plainleaf" SectionMain
   SetShellVarContext current
   SetOutPath "$INSTDIR"
   File "/oname=plainleaf-cli.exe" "${PLAINLEAF_CLI}"
   File "/oname=plainleaf.exe" "${PLAINLEAF_DIALOG}"
+  !insertmacro PLAINLEAF_OPENCC_INSTALL
   CreateShortcut "${SHORTCUT}" "$INSTDIR\plainleaf.exe" "" "$INSTDIR\plainleaf.exe" 0
 
   ; "Open with": a ProgID of our own, named among the .epub type's candidates. The default
@@ -118,6 +122,7 @@ Section "Uninstall"
   Delete "$INSTDIR\plainleaf.exe"
   Delete "$INSTDIR\plainleaf-cli.exe"
   Delete "$INSTDIR\uninstall.exe"
+  !insertmacro PLAINLEAF_OPENCC_UNINSTALL
   RMDir "$INSTDIR"
   ; The programs' scratch folder, which a conversion leaves empty; only if it is empty, so that a
   ; conversion running now (a portable copy, say) keeps its work.

@@ -326,12 +326,14 @@ TEST_F(ApiTest, BadArgumentsAreArgumentErrors) {
     };
     const plainleaf_options badOptions[] = {
         withOptions([](plainleaf_options& o) { o.size = 0; }),
-        withOptions([](plainleaf_options& o) { o.size = sizeof(plainleaf_options) - 1; }),
+        withOptions([](plainleaf_options& o) { o.size = offsetof(plainleaf_options, chinese) - 1; }),
         withOptions([](plainleaf_options& o) { o.size = offsetof(plainleaf_options, cancel); }),
         withOptions([](plainleaf_options& o) { o.mode = static_cast<plainleaf_mode>(3); }),
         withOptions([](plainleaf_options& o) { o.encoding = static_cast<plainleaf_encoding>(-1); }),
         withOptions([](plainleaf_options& o) { o.newline = static_cast<plainleaf_newline>(2); }),
         withOptions([](plainleaf_options& o) { o.threads = 9; }),
+        withOptions([](plainleaf_options& o) { o.chinese = "s2x"; }),
+        withOptions([](plainleaf_options& o) { o.chinese = "\xFF"; }),
     };
     for (const plainleaf_options& o : badOptions) {
         plainleaf_result result = Result();
@@ -436,6 +438,46 @@ TEST_F(ApiTest, LargerStructsAreTakenByTheirKnownPart) {
     EXPECT_EQ(plainleaf_chapters_next(raw, &chapter.chapter), PLAINLEAF_OK);
     EXPECT_STREQ(chapter.chapter.text, "x");
     EXPECT_EQ(plainleaf_chapters_next(raw, &chapter.chapter), PLAINLEAF_END);
+}
+
+// The options' Chinese conversion and legacy encodings, and the options of the first header
+// (which end before "chinese") taken with none.
+TEST_F(ApiTest, ChineseAndTheLegacyEncodings) {
+    const std::string book = temp / "b.epub";
+    WriteZip(book, SimpleEpub({{"c1.xhtml", "<p>鼠标 😀</p>"}}, "<dc:title>软件</dc:title>"));
+    struct Case {
+        const char* chinese;
+        plainleaf_encoding encoding;
+        std::string bytes, message;
+    };
+    const Case cases[] = {
+        {"s2twp", PLAINLEAF_ENCODING_UTF8, "书名：軟體\r\n\r\n\r\n滑鼠 😀\r\n\r\n", ""},
+        {"", PLAINLEAF_ENCODING_GB18030,
+         "\xCA\xE9\xC3\xFB\xA3\xBA\xC8\xED\xBC\xFE\r\n\r\n\r\n\xCA\xF3\xB1\xEA \x94\x39\xFC\x36\r\n\r\n", ""},
+        // The label 书名： is the program's own, in Simplified: Big5 has no 书.
+        {"s2t", PLAINLEAF_ENCODING_BIG5, "?\xA6\x57\xA1\x47\xB3\x6E\xA5\xF3\r\n\r\n\r\n\xB9\xAB\xBC\xD0 ?\r\n\r\n",
+         "有 2 个字符无法用 Big5 表示，已写成 ?"},
+    };
+    for (const Case& c : cases) {
+        plainleaf_options options;
+        plainleaf_options_init(&options);
+        options.chinese = c.chinese;
+        options.encoding = c.encoding;
+        plainleaf_result result = Result();
+        ApiBuffer text;
+        ASSERT_EQ(plainleaf_convert_buffer(book.c_str(), &options, &text.data, &text.length, &result), PLAINLEAF_OK)
+            << result.message;
+        EXPECT_EQ(text.Bytes(), c.bytes) << c.chinese;
+        EXPECT_EQ(std::string(result.message), c.message);
+    }
+    plainleaf_options first;
+    plainleaf_options_init(&first);
+    first.size = offsetof(plainleaf_options, chinese);
+    first.encoding = PLAINLEAF_ENCODING_UTF8;
+    first.chinese = "not read";
+    ApiBuffer text;
+    ASSERT_EQ(plainleaf_convert_buffer(book.c_str(), &first, &text.data, &text.length, nullptr), PLAINLEAF_OK);
+    EXPECT_EQ(text.Bytes(), "书名：软件\r\n\r\n\r\n鼠标 😀\r\n\r\n");
 }
 
 struct CancelAt {

@@ -120,9 +120,11 @@ clear_traces() {
 # --- the portable archive: one folder with the programs, the library and the readme ---------------
 mkdir "$scratch/portable"
 (cd "$scratch/portable" && cmake -E tar xf "$zip")
-expected_portable="Plainleaf-$version/include/plainleaf/plainleaf.h Plainleaf-$version/lib/libplainleaf.dll.a"
-expected_portable+=" Plainleaf-$version/plainleaf-cli.exe Plainleaf-$version/plainleaf.dll Plainleaf-$version/plainleaf.exe"
-expected_portable+=" Plainleaf-$version/readme.txt"
+# OpenCC's dictionaries as the build folder has them beside its programs.
+opencc_files=$(cd "$(dirname "$4")/opencc" && find . -type f | sed 's|^\./|opencc/|' | sort | tr '\n' ' ' | sed 's/ $//')
+[ -n "$opencc_files" ] || fail "no OpenCC dictionaries beside $4"
+expected_portable=$(for f in include/plainleaf/plainleaf.h lib/libplainleaf.dll.a plainleaf-cli.exe plainleaf.dll plainleaf.exe \
+  readme.txt $opencc_files; do echo "Plainleaf-$version/$f"; done | sort | tr '\n' ' ' | sed 's/ $//')
 expect_eq "portable archive" "$(cd "$scratch/portable" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$expected_portable"
 portable=$scratch/portable/Plainleaf-$version
@@ -137,6 +139,8 @@ cp "$setup" "$scratch/setup/"
 # A book with blanks and Chinese characters in its name, converted by the build's own program.
 cp "$book" "$scratch/红楼梦 第一回.epub"
 (cd "$scratch" && win "$build_cli" --quiet "红楼梦 第一回.epub" build.txt) || fail "the build's plainleaf-cli.exe failed"
+(cd "$scratch" && win "$build_cli" --quiet --chinese s2t "红楼梦 第一回.epub" build-s2t.txt) ||
+  fail "the build's plainleaf-cli.exe --chinese s2t failed"
 
 # A whole path as Wine's code page 936 spells it (the ANSI form inside a shortcut).
 in_936() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
@@ -165,7 +169,7 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
   # Files: the programs as the portable archive has them, and the uninstaller; nothing else.
   local expected_files="plainleaf-cli.exe plainleaf.exe uninstall.exe"
   expect_eq "installed files" "$(cd "$unix_dir" 2>/dev/null && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')" \
-    "$expected_files"
+    "$(echo "$expected_files opencc $opencc_files" | tr ' ' '\n' | sort | tr '\n' ' ' | sed 's/ $//')"
   local program
   for program in plainleaf-cli.exe plainleaf.exe; do
     cmp -s "$unix_dir/$program" "$portable/$program" || fail "$program differs from the portable archive's"
@@ -187,7 +191,7 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
     # In KiB: the programs' size, give or take a KiB per file for rounding.
     local size bytes=0 count=0
     size=$(value_of "$u" EstimatedSize)
-    for program in $expected_files; do
+    for program in $expected_files $opencc_files; do
       [ "$program" = uninstall.exe ] && continue
       bytes=$((bytes + $(stat -c %s "$unix_dir/$program"))) count=$((count + 1))
     done
@@ -233,6 +237,11 @@ round() {  # install folder ("" for the default), other EPUB program present (0/
     || fail "the installed plainleaf-cli.exe failed"
   [ "$(stat -c %s "$scratch/installed.txt" 2>/dev/null || echo 0)" -gt 1000 ] || fail "the installed program wrote no text"
   cmp -s "$scratch/installed.txt" "$scratch/build.txt" || fail "the installed program's text differs from the build's"
+  # ... and finds its dictionaries beside itself, in a folder of any name.
+  rm -f "$scratch/installed-s2t.txt"
+  (cd "$scratch" && win "$dir\\plainleaf-cli.exe" --quiet --chinese s2t "红楼梦 第一回.epub" installed-s2t.txt) ||
+    fail "the installed plainleaf-cli.exe --chinese s2t failed"
+  cmp -s "$scratch/installed-s2t.txt" "$scratch/build-s2t.txt" || fail "the installed program's s2t text differs from the build's"
 
   # Uninstall the way the app list does. The uninstaller copies itself to the temporary folder
   # and returns at once; the copy does the work: wait for its last step, the entry's removal,
