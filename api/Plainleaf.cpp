@@ -22,9 +22,11 @@
 #include "assembly/TextEncoder.h"
 #include "chinese/ChineseConversion.h"
 #include "frontend/DialogRules.h"
+#include "frontend/DialogTexts.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
+#include "platform/UserLanguage.h"
 #include "platform/UserPath.h"
 #include "text/Utf.h"
 
@@ -56,6 +58,11 @@ bool KnownSize(const T* value) {
 // The options as the first header had them, before "chinese" was added at their end: a caller of
 // that header passes this size, and the fields after it keep their defaults.
 constexpr std::size_t kFirstOptionsSize = offsetof(plainleaf_options, chinese);
+
+// The language of the messages: the command line's, by the same rule, read at each call, so that a
+// program's messages follow its user's locale as plainleaf-cli's do. (The words for a misuse of
+// the interface, a NULL argument or a bad option, are for the programmer and always English.)
+UiLanguage MessageLanguage() { return UserUiLanguage(); }
 
 // The message as valid UTF-8 (a path that is not UTF-8 is told with U+FFFD for its bad bytes), cut
 // at a character boundary to fit.
@@ -177,7 +184,7 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
         if (!opened.converter)
             return Refusal{
                 opened.problem == ChineseProblem::UnknownConfig ? PLAINLEAF_ERROR_ARGUMENT : PLAINLEAF_ERROR_DICTIONARY,
-                ChineseProblemText(opened)};
+                ChineseProblemText(opened, MessageLanguage())};
         options.chinese = std::move(opened.converter);
     }
     return std::nullopt;
@@ -187,11 +194,11 @@ std::optional<Refusal> ReadOptions(const plainleaf_options* given, ConvertOption
 std::optional<Refusal> CheckBook(const char* bookPath, std::optional<std::u16string>& source) {
     if (!bookPath) return Refusal{PLAINLEAF_ERROR_ARGUMENT, "book_path is NULL"};
     source = CorePath(bookPath);
-    if (!source) return Refusal{PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(bookPath)};
+    if (!source) return Refusal{PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(bookPath, MessageLanguage())};
     const PathRefusal refusal = CheckConversionPaths(*source, u"-", {}, false);
     if (refusal == PathRefusal::None) return std::nullopt;
     return Refusal{refusal == PathRefusal::SourceIsFolder ? PLAINLEAF_ERROR_IS_A_FOLDER : PLAINLEAF_ERROR_NOT_FOUND,
-                   PathRefusalText(refusal, {}, {})};
+                   PathRefusalText(refusal, {}, {}, MessageLanguage())};
 }
 
 plainleaf_status StatusOf(const BookResult& book) {
@@ -220,11 +227,13 @@ plainleaf_status Report(plainleaf_result* result, const BookResult& book, std::u
                         TextEncoding encoding = TextEncoding::Utf16Le) {
     const plainleaf_status status = StatusOf(book);
     if (!result) return status;
-    std::string message = BookOutcomeText(book, target, encoding);
-    if (book.outcome == BookOutcome::Converted && book.replaced) message = ReplacedCharactersText(book, encoding);
+    const UiLanguage language = MessageLanguage();
+    std::string message = BookOutcomeText(book, target, encoding, language);
+    if (book.outcome == BookOutcome::Converted && book.replaced)
+        message = ReplacedCharactersText(book, encoding, language);
     for (const LostChapter& chapter : book.lostChapters) {
         if (!message.empty()) message += '\n';
-        message += LostChapterText(chapter);
+        message += LostChapterText(chapter, language);
     }
     Fill(result, status, message);
     result->chapters = book.chapters;
@@ -352,19 +361,21 @@ plainleaf_status plainleaf_convert_file(const char* book_path, const char* targe
         std::optional<std::u16string> source;
         if (std::optional<Refusal> refusal = CheckBook(book_path, source)) return Fail(result, *refusal);
         if (!target_path) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, "target_path is NULL"});
-        if (!*target_path) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, Utf8Of(kMissingTargetText)});
+        if (!*target_path)
+            return Fail(result,
+                        {PLAINLEAF_ERROR_ARGUMENT, Utf8Of(TextOf(DialogText::MissingTarget, MessageLanguage()))});
         ConvertOptions convert;
         bool mayReplaceArchive = false;
         if (std::optional<Refusal> refusal = ReadOptions(options, convert, *source, mayReplaceArchive))
             return Fail(result, *refusal);
         std::string nativeTarget;
         const std::optional<std::u16string> target = CorePath(target_path, &nativeTarget);
-        if (!target) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(target_path)});
+        if (!target) return Fail(result, {PLAINLEAF_ERROR_ARGUMENT, NotUtf8PathText(target_path, MessageLanguage())});
         const PathRefusal refusal = CheckConversionPaths(*source, *target, nativeTarget, mayReplaceArchive);
         if (refusal != PathRefusal::None) {
             const plainleaf_status status =
                 refusal == PathRefusal::TargetIsSource ? PLAINLEAF_ERROR_TARGET_IS_BOOK : PLAINLEAF_ERROR_OUTPUT;
-            return Fail(result, {status, PathRefusalText(refusal, target_path, *target)});
+            return Fail(result, {status, PathRefusalText(refusal, target_path, *target, MessageLanguage())});
         }
         return Report(result, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
                       convert.form.encoding);

@@ -5,11 +5,13 @@
 
 #include <vector>
 
+#include "text/UiLanguage.h"
+
 class CAboutDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(UiLanguage language, QWidget* parent = nullptr);
 
     // Every control, in template order.
     const std::vector<QWidget*>& Controls() const { return m_controls; }

@@ -38,6 +38,15 @@ QWidget* MakeIcon(QDialog& dialog, const QRect& pixels) {
     return label;
 }
 
+// The gap Windows leaves between a check box's or radio button's mark and its text, narrower than
+// the styles' own: the templates' widths were drawn for it, and "速度优先" needs it to show whole.
+template <class Button>
+QWidget* MakeMarkedButton(QDialog& dialog, const DialogControl& control) {
+    auto* button = new Button(Q(control.text), &dialog);
+    button->setStyleSheet(QStringLiteral("spacing: 4px"));
+    return button;
+}
+
 QWidget* MakeGroupBox(QDialog& dialog, const DialogControl& control) {
     auto* group = new QGroupBox(Q(control.text), &dialog);
     // Only a frame: the controls it surrounds are its siblings and must stay above it.
@@ -52,8 +61,8 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& control, const QRect&
         case ControlKind::LeftText: return MakeLabel(dialog, control);
         case ControlKind::Edit: return new QLineEdit(Q(control.text), &dialog);
         case ControlKind::GroupBox: return MakeGroupBox(dialog, control);
-        case ControlKind::AutoCheckBox: return new QCheckBox(Q(control.text), &dialog);
-        case ControlKind::AutoRadioButton: return new QRadioButton(Q(control.text), &dialog);
+        case ControlKind::AutoCheckBox: return MakeMarkedButton<QCheckBox>(dialog, control);
+        case ControlKind::AutoRadioButton: return MakeMarkedButton<QRadioButton>(dialog, control);
         case ControlKind::Icon: return MakeIcon(dialog, pixels);
     }
     return nullptr;

@@ -3,14 +3,17 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "app/Resource.h"
+
 namespace {
 
-void SetChineseLabels(QFileDialog& dialog, bool isSave) {
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围(&I):"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名(&N):"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型(&T):"));
-    dialog.setLabelText(QFileDialog::Accept, isSave ? QStringLiteral("保存(&S)") : QStringLiteral("打开(&O)"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+void SetLabels(QFileDialog& dialog, bool isSave, UiLanguage language) {
+    dialog.setLabelText(QFileDialog::LookIn, LoadText(DialogText::LookInLabel, language));
+    dialog.setLabelText(QFileDialog::FileName, LoadText(DialogText::FileNameLabel, language));
+    dialog.setLabelText(QFileDialog::FileType, LoadText(DialogText::FileTypeLabel, language));
+    dialog.setLabelText(QFileDialog::Accept,
+                        LoadText(isSave ? DialogText::SaveButton : DialogText::OpenButton, language));
+    dialog.setLabelText(QFileDialog::Reject, LoadText(DialogText::CancelButton, language));
 }
 
 QString Q(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
@@ -23,19 +26,19 @@ QString BareSuffix(std::u16string_view extension) {
 
 }  // namespace
 
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup) {
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup, UiLanguage language) {
     dialog.setWindowTitle(Q(setup.title));
     dialog.setAcceptMode(setup.isSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(Q(setup.filterLabel));
     dialog.setDefaultSuffix(BareSuffix(setup.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
-    SetChineseLabels(dialog, setup.isSave);
+    SetLabels(dialog, setup.isSave, language);
 }
 
-std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogSetup& setup) {
+std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogSetup& setup, UiLanguage language) {
     QFileDialog dialog(owner);
-    ConfigureFileDialog(dialog, setup);
+    ConfigureFileDialog(dialog, setup, language);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;

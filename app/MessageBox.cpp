@@ -20,34 +20,34 @@ QMessageBox::Icon IconOf(unsigned style) {
     }
 }
 
-void AddButtons(QMessageBox& box, unsigned style) {
+void AddButtons(QMessageBox& box, unsigned style, UiLanguage language) {
     if ((style & kButtonMask) == MB_YESNO) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.button(QMessageBox::Yes)->setText(LoadText(DialogText::YesButton, language));
+        box.button(QMessageBox::No)->setText(LoadText(DialogText::NoButton, language));
         box.setDefaultButton(QMessageBox::Yes);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.button(QMessageBox::Ok)->setText(LoadText(DialogText::OkButton, language));
         box.setDefaultButton(QMessageBox::Ok);
     }
 }
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                                            unsigned style) {
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style,
+                                            UiLanguage language) {
     auto box = std::make_unique<QMessageBox>(owner);
     box->setWindowTitle(caption);
     box->setTextFormat(Qt::PlainText);
     box->setText(text);
     box->setIcon(IconOf(style));
-    AddButtons(*box, style);
+    AddButtons(*box, style, language);
     return box;
 }
 
-int RunMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style) {
-    std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, caption, style);
+int RunMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style, UiLanguage language) {
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(owner, text, caption, style, language);
     box->exec();
     if ((style & kButtonMask) != MB_YESNO) return IDOK;
     // Esc and the close box count as No: only a clear Yes opens anything.

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "text/UiLanguage.h"
+
 class QMessageBox;
 class QWidget;
 
@@ -18,9 +20,9 @@ inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 
 // A modal box owned by owner, not yet shown. The first button is the default one; the buttons
-// carry the Chinese texts the rest of the program speaks.
-std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                                            unsigned style);
+// speak the language the rest of the program speaks.
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style,
+                                            UiLanguage language);
 
 // Shows the box and waits: IDOK, or IDYES or IDNO as pressed (Esc or the close box: IDNO).
-int RunMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
+int RunMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style, UiLanguage language);

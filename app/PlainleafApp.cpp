@@ -6,17 +6,19 @@
 #include "app/PlainleafDlg.h"
 #include "app/Resource.h"
 #include "app/WaitCursor.h"
-#include "frontend/DialogRules.h"
+#include "platform/UserLanguage.h"
 
-CPlainleafApp::CPlainleafApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CPlainleafApp::CPlainleafApp(int& argc, char** argv) : QApplication(argc, argv), m_language(UserUiLanguage()) {}
 
 void CPlainleafApp::PrepareDesktop() {
-    setApplicationName(QString::fromUtf16(kApplicationTitle.data(), qsizetype(kApplicationTitle.size())));
+    setApplicationName(LoadText(DialogText::ApplicationTitle, m_language));
     setDesktopFileName(QStringLiteral("plainleaf"));
     setWindowIcon(LoadProgramIcon());
     setFont(DialogFont());
-    // The program speaks Chinese whatever the locale; Qt's file dialogs follow where they can.
-    if (m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Qt's own texts (those of its file dialogs that the program does not set) follow where they
+    // can; in English they are Qt's own already.
+    if (m_language == UiLanguage::Chinese &&
+        m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslator);
     InstallWaitCursor();
 }
@@ -24,7 +26,7 @@ void CPlainleafApp::PrepareDesktop() {
 bool CPlainleafApp::InitInstance() {
     // What the Windows start-up does besides: README, "Linux differences".
     PrepareDesktop();
-    CPlainleafDlg dlg;
+    CPlainleafDlg dlg(m_language);
     // "Open with" from the file manager names the book as the first argument.
     const QStringList args = arguments();
     if (args.size() > 1 && !args[1].isEmpty()) dlg.TakeBook(args[1]);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include "text/UiLanguage.h"
+
 class CPlainleafApp : public QApplication {
     Q_OBJECT
 
@@ -15,9 +17,14 @@ public:
     bool InitInstance();
 
     // The program's name and icon, the dialog font, the Chinese texts of Qt's own dialogs where
-    // installed, and the wait cursor for long conversions. InitInstance does it first.
+    // installed and the user reads Chinese, and the wait cursor for long conversions.
+    // InitInstance does it first.
     void PrepareDesktop();
 
+    // The user's language, as the locale said when the program started.
+    UiLanguage Language() const { return m_language; }
+
 private:
+    UiLanguage m_language;
     QTranslator m_qtTranslator;
 };

@@ -14,8 +14,9 @@
 #include "app/Resource.h"
 #include "platform/NativePath.h"
 
-CPlainleafDlg::CPlainleafDlg(QWidget* parent) : QDialog(parent), m_hIcon(LoadProgramIcon()) {
-    m_controls = CreateDialogControls(*this, LoadDialogTemplate(IDD_PLAINLEAF_DIALOG));
+CPlainleafDlg::CPlainleafDlg(UiLanguage language, QWidget* parent)
+    : QDialog(parent), m_hIcon(LoadProgramIcon()), m_language(language) {
+    m_controls = CreateDialogControls(*this, LoadDialogTemplate(IDD_PLAINLEAF_DIALOG, m_language));
     ConnectCommands();
     // The controls exist from construction on, so the dialog is initialised right away.
     OnInitDialog();
@@ -97,7 +98,7 @@ bool CPlainleafDlg::OnInitDialog() {
 
 void CPlainleafDlg::AppendAboutItem() {
     m_pSysMenu = new QMenu(this);
-    const QString aboutText = LoadResourceString(IDS_ABOUTBOX);
+    const QString aboutText = LoadResourceString(IDS_ABOUTBOX, m_language);
     if (aboutText.isEmpty()) return;
     m_pSysMenu->addSeparator();
     QAction* about = m_pSysMenu->addAction(aboutText);
@@ -110,7 +111,7 @@ void CPlainleafDlg::contextMenuEvent(QContextMenuEvent* event) {
 
 void CPlainleafDlg::OnSysCommand(unsigned id) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
-        CAboutDlg dlgAbout(this);
+        CAboutDlg dlgAbout(m_language, this);
         dlgAbout.exec();
     } else if ((id & 0xFFF0) == SC_CLOSE) {
         close();
@@ -119,11 +120,11 @@ void CPlainleafDlg::OnSysCommand(unsigned id) {
 }
 
 int CPlainleafDlg::MessageBox(const QString& text, const QString& caption, unsigned style) {
-    return RunMessageBox(this, text, caption, style);
+    return RunMessageBox(this, text, caption, style, m_language);
 }
 
 std::optional<QString> CPlainleafDlg::RunFileDialog(const FileDialogSetup& setup) {
-    return ::RunFileDialog(this, setup);
+    return ::RunFileDialog(this, setup, m_language);
 }
 
 void CPlainleafDlg::OpenWithAssociatedProgram(const QString& path) {

@@ -19,7 +19,9 @@ class CPlainleafDlg : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CPlainleafDlg(QWidget* parent = nullptr);
+    // The dialog speaking the language: its template, texts and every box it shows.
+    explicit CPlainleafDlg(UiLanguage language, QWidget* parent = nullptr);
+    UiLanguage Language() const { return m_language; }
 
     // The control with this id; nullptr when there is none.
     QWidget* GetDlgItem(int id) const;
@@ -65,6 +67,7 @@ private:
     void ConnectCommands();
     void AppendAboutItem();
 
+    UiLanguage m_language;
     std::vector<QWidget*> m_controls;
     QMenu* m_pSysMenu = nullptr;
 };

@@ -25,7 +25,7 @@ QString DroppedFile(const QMimeData* data) {
 }  // namespace
 
 void CPlainleafDlg::OnBrowseEpub() {
-    const std::optional<QString> chosen = RunFileDialog(EpubFileDialogSetup());
+    const std::optional<QString> chosen = RunFileDialog(EpubFileDialogSetup(m_language));
     if (!chosen) return;
     TakeBook(*chosen);
 }
@@ -41,7 +41,7 @@ void CPlainleafDlg::TakeBook(const QString& path) {
 }
 
 void CPlainleafDlg::OnBrowseTxt() {
-    const std::optional<QString> chosen = RunFileDialog(TxtFileDialogSetup());
+    const std::optional<QString> chosen = RunFileDialog(TxtFileDialogSetup(m_language));
     if (!chosen) return;
     m_strTxtPath = *chosen;
     UpdateData(false);

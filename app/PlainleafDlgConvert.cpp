@@ -37,6 +37,7 @@ void CPlainleafDlg::OnConvert() {
         GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
     request.withChapterTitles = IsDlgButtonChecked(IDC_CHAPTER_TITLES);
     request.withBookInfo = IsDlgButtonChecked(IDC_BOOK_INFO);
+    request.language = m_language;
     QtDialogShell shell(*this);
     RunConvertCommand(request, shell);
 }

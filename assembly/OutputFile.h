@@ -53,6 +53,3 @@ private:
     std::uint64_t written_ = 0;
     FileErrorCause failure_ = FileErrorCause::None;
 };
-
-// The message for a file that could not be written, naming the path ("对 %1 的访问被拒绝。").
-std::u16string FileErrorMessage(FileErrorCause cause, std::u16string_view path);

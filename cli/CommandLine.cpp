@@ -20,6 +20,7 @@
 #include "cli/Report.h"
 #include "book/EpubBook.h"
 #include "chinese/ChineseConversion.h"
+#include "frontend/CommandLineTexts.h"
 #include "frontend/DialogRules.h"
 #include "frontend/OutcomeText.h"
 #include "platform/FileSystem.h"
@@ -64,12 +65,12 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
     const bool toFolder = !options.outputFolder.empty();
     for (const std::string& book : options.books) {
         if (book == kStandardOutput) {
-            error = "不能从标准输入读书：请给出 EPUB 文件";
+            error = Say(CliText::NoStandardInput, options.language);
             return std::nullopt;
         }
         if (IsFolderPath(AbsoluteUserPath(book))) {
             if (!options.target.empty()) {
-                error = "文件夹 " + book + " 里的书各写一个文本：不能指定 OUT.txt，请用 -o DIR";
+                error = Say(CliText::FolderWithTarget, options.language, {book});
                 return std::nullopt;
             }
             // The folder's own structure, mirrored below DIR.
@@ -90,7 +91,7 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
         jobs.size() != 1) {
-        error = "标准输出只能容纳一本书的文本：- 只能用于一本书";
+        error = Say(CliText::StandardOutputTakesOneBook, options.language);
         return std::nullopt;
     }
     return jobs;
@@ -104,13 +105,13 @@ std::optional<std::vector<std::string>> ReadBookList(const CommandLineOptions& o
         if (in) bytes = std::string(std::istreambuf_iterator<char>(*in), {});
     } else if (std::optional<std::u16string> path = FromNativePath(AbsoluteUserPath(options.listFile))) {
         if (KindOfFile(*path) == FileKind::Folder) {
-            error = "书单 " + options.listFile + " 是一个文件夹：--list 需要一个每行一本书的文件";
+            error = Say(CliText::ListIsFolder, options.language, {options.listFile});
             return std::nullopt;
         }
         bytes = ReadFileBytes(*path, UINT64_MAX, LetterCase::Exact);
     }
     if (!bytes) {
-        error = "无法读取书单 " + options.listFile;
+        error = Say(CliText::CannotReadList, options.language, {options.listFile});
         return std::nullopt;
     }
     return SplitBookList(*bytes, options.listSeparator);
@@ -152,11 +153,11 @@ std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::ve
     for (const auto& [key, absolute, listed] : books) {
         Job job{listed, {}, false, {}};
         // Refused here, not by the conversion, so that no system makes some other name of it.
-        if (!IsStrictUtf8(listed)) job.refusal = "路径不是有效的 UTF-8，无法处理：" + listed;
+        if (!IsStrictUtf8(listed)) job.refusal = NotUtf8PathText(listed, options.language);
         else if (options.outputFolder.empty()) job.target = DerivedTarget(options, listed);
         else if (std::optional<std::string> below = PathBelow(absolute, base))
             job.target = JoinUserPath(options.outputFolder, DerivedTarget(options, *below));
-        else job.refusal = "这本书不在 --base 文件夹 " + options.baseFolder + " 之内，不知道它的文本该写到哪里";
+        else job.refusal = Say(CliText::OutsideBase, options.language, {options.baseFolder});
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -245,39 +246,41 @@ std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Jo
                               refusal == PathRefusal::TargetIsSource || refusal == PathRefusal::MissingTargetFolder;
     // A folder of texts is always new: whatever the target names already stays as it is.
     if (options.split && !beforeTarget && KindOfFile(target) != FileKind::Missing)
-        return Failed(job, SplitTargetExistsText(job.target, target));
+        return Failed(job, SplitTargetExistsText(job.target, target, options.language));
     if (refusal == PathRefusal::None) return std::nullopt;
-    return Failed(job, PathRefusalText(refusal, job.target, target));
+    return Failed(job, PathRefusalText(refusal, job.target, target, options.language));
 }
 
 // What the result value says of the book, in whole lines for standard error.
 BookReport ReportOf(const Job& job, const BookResult& result, const std::u16string& target, TextEncoding encoding,
-                    int outputError) {
+                    int outputError, UiLanguage language) {
     BookReport report;
     for (const LostChapter& chapter : result.lostChapters)
-        report.lines += job.source + ": " + LostChapterText(chapter) + "\n";
+        report.lines += job.source + ": " + LostChapterText(chapter, language) + "\n";
     switch (result.outcome) {
         case BookOutcome::Converted:
             report.end = result.lostChapters.empty() ? BookEnd::Converted : BookEnd::LostChapters;
             report.chapters = result.chapters;
             report.characters = result.characters;
-            if (result.replaced) report.lines += job.source + ": " + ReplacedCharactersText(result, encoding) + "\n";
+            if (result.replaced)
+                report.lines += job.source + ": " + ReplacedCharactersText(result, encoding, language) + "\n";
             return report;
         case BookOutcome::Stopped: return {BookEnd::Stopped, {}, {}, {}};
         case BookOutcome::NoText:
         case BookOutcome::NotOpened:
             report.end = BookEnd::Failed;
-            report.lines += job.source + ": " + BookOutcomeText(result, target) + "\n";
+            report.lines += job.source + ": " + BookOutcomeText(result, target, encoding, language) + "\n";
             return report;
-        case BookOutcome::NotEncodable: return Failed(job, BookOutcomeText(result, target, encoding));
+        case BookOutcome::NotEncodable: return Failed(job, BookOutcomeText(result, target, encoding, language));
         case BookOutcome::TargetError: break;
     }
     if (result.fileCause == FileErrorCause::Interrupted) return {BookEnd::Stopped, {}, {}, {}};
     if (target == u"-") {
         if (outputError == EPIPE) return {BookEnd::ReaderGone, {}, {}, {}};  // as `yes | head -1`: nothing to tell
-        return Failed(job, BookOutcomeText(result, target) + " 写入标准输出失败：" + std::strerror(outputError));
+        return Failed(job, BookOutcomeText(result, target, encoding, language) + " " +
+                               Say(CliText::StandardOutputFailed, language, {std::strerror(outputError)}));
     }
-    return Failed(job, BookOutcomeText(result, target));
+    return Failed(job, BookOutcomeText(result, target, encoding, language));
 }
 
 // One book in this process. A target that cannot be made is told before the book is unpacked.
@@ -286,8 +289,8 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     const bool toStandardOutput = job.target == kStandardOutput;
     auto source = FromNativePath(AbsoluteUserPath(job.source));
     auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
-    if (!source) return Failed(job, NotUtf8PathText(job.source));
-    if (!target) return Failed(job, NotUtf8PathText(job.target));
+    if (!source) return Failed(job, NotUtf8PathText(job.source, options.language));
+    if (!target) return Failed(job, NotUtf8PathText(job.target, options.language));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
     ConvertOptions convert;
     convert.mode = ModeFor(options.mode, *source);
@@ -300,14 +303,14 @@ BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::os
     convert.chinese = chinese;
     if (options.split)
         return ReportOf(job, ConvertBookToFolder(*source, *target, convert, *options.split), *target,
-                        convert.form.encoding, 0);
+                        convert.form.encoding, 0, options.language);
     if (toStandardOutput) {
         OutputStream stream(out);
         const BookResult result = ConvertBookToStream(*source, stream, convert);
-        return ReportOf(job, result, *target, convert.form.encoding, stream.error);
+        return ReportOf(job, result, *target, convert.form.encoding, stream.error, options.language);
     }
     return ReportOf(job, ConvertBookToFile(*source, *target, convert, TargetCheck::BeforeWork), *target,
-                    convert.form.encoding, 0);
+                    convert.form.encoding, 0, options.language);
 }
 
 std::string EncodingName(TextEncoding encoding) {
@@ -354,13 +357,17 @@ std::vector<std::string> ChildCommand(const std::string& program, const CommandL
 // update overwrites.
 class ProgressLine {
 public:
-    ProgressLine(std::ostream& err, bool shown, std::size_t total) : err_(err), shown_(shown), total_(total) {}
+    ProgressLine(std::ostream& err, bool shown, std::size_t total, UiLanguage language)
+        : err_(err), shown_(shown), total_(total), language_(language) {}
     ~ProgressLine() { Clear(); }
     void Update(std::size_t done, std::size_t failed) {
         if (!shown_) return;
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
-        err_ << "\r\x1b[K[" << done << "/" << total_ << "] 失败 " << failed << " 本，用时 " << seconds.count() << " 秒"
+        err_ << "\r\x1b[K"
+             << Say(CliText::Progress, language_,
+                    {std::to_string(done), std::to_string(total_), std::to_string(failed),
+                     std::to_string(seconds.count())})
              << std::flush;
         visible_ = true;
     }
@@ -373,6 +380,7 @@ private:
     std::ostream& err_;
     bool shown_;
     std::size_t total_;
+    UiLanguage language_;
     bool visible_ = false;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -414,7 +422,8 @@ public:
              std::shared_ptr<const ChineseConverter> chinese)
         : options_(options), jobs_(std::move(jobs)), out_(out), err_(err), stop_(stop), report_(report),
           chinese_(std::move(chinese)), restarts_(report ? TaskRestartCount() : 0), started_(jobs_.size()),
-          locks_(jobs_.size()), progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size()) {}
+          locks_(jobs_.size()),
+          progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size(), options.language) {}
 
     int Run(const std::string& childProgram) {
         unsigned width = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -424,12 +433,13 @@ public:
         if (Stopped()) return stop_->exitCode.load();
         if (readerGone_) return kExitReaderGone;
         if (!options_.quiet && jobs_.size() > 1) {
-            out_ << "已转换 " << converted_ << " 本";
-            if (lostChapters_) out_ << "（其中 " << lostChapters_ << " 本缺少章节）";
-            out_ << "，失败 " << failed_ << " 本";
-            if (skipped_) out_ << "，跳过 " << skipped_ << " 本（文本比书新）";
-            if (busy_) out_ << "，另有 " << busy_ << " 本的文本正由其他进程写入";
-            out_ << "。" << std::endl;
+            const UiLanguage language = options_.language;
+            out_ << Say(CliText::SummaryConverted, language, {std::to_string(converted_)});
+            if (lostChapters_) out_ << Say(CliText::SummaryWithLostChapters, language, {std::to_string(lostChapters_)});
+            out_ << Say(CliText::SummaryFailed, language, {std::to_string(failed_)});
+            if (skipped_) out_ << Say(CliText::SummarySkipped, language, {std::to_string(skipped_)});
+            if (busy_) out_ << Say(CliText::SummaryBusy, language, {std::to_string(busy_)});
+            out_ << Say(CliText::SummaryEnd, language) << std::endl;
         }
         if (failed_ || reportFailed_) return kExitFailure;
         return lostChapters_ ? kExitLostChapters : kExitSuccess;
@@ -461,7 +471,7 @@ private:
             locks_[index] = FolderLock::TryLockFile(*wide, &busy);
             if (busy) {
                 Finish(index, {BookEnd::Busy,
-                               job.source + ": 目标 " + job.target + " 正由另一个进程写入，这本书交给它\n",
+                               job.source + ": " + Say(CliText::TargetBusy, options_.language, {job.target}) + "\n",
                                {},
                                {}});
                 return false;
@@ -487,7 +497,7 @@ private:
                 ++converted_;
                 if (report.end == BookEnd::LostChapters) ++lostChapters_;
                 if (job.renamed)
-                    out_ << job.source + " -> " + job.target + "（本次已写出同名文本，改用此名）\n" << std::flush;
+                    out_ << Say(CliText::Renamed, options_.language, {job.source, job.target}) + "\n" << std::flush;
                 break;
             case BookEnd::Failed: ++failed_; break;
             case BookEnd::ReaderGone: readerGone_ = true; break;
@@ -520,7 +530,8 @@ private:
         line.restarts = restarts_;
         if (report_->Append(FormatReportLine(line)) || reportFailed_) return;
         reportFailed_ = true;
-        err_ << "plainleaf-cli: 无法写入报告 " << options_.reportFile << "：报告从这本书起不完整\n" << std::flush;
+        err_ << "plainleaf-cli: " << Say(CliText::ReportIncomplete, options_.language, {options_.reportFile}) << "\n"
+             << std::flush;
     }
 
     void RunHere() {
@@ -551,16 +562,19 @@ private:
     }
 
     // A child's exit code and lines, as the same book converted here would have told them.
-    static BookReport ReportOfChild(const Job& job, const EndedProcess& ended) {
+    BookReport ReportOfChild(const Job& job, const EndedProcess& ended) const {
+        const UiLanguage language = options_.language;
         BookReport report{BookEnd::Failed, ended.output, {}, {}};
         TakeFigures(report);
         if (!report.lines.empty() && report.lines.back() != '\n') report.lines += '\n';
         if (ended.signal)
-            report.lines += job.source + ": 转换进程异常结束（信号 " + std::to_string(ended.signal) + "）\n";
+            report.lines +=
+                job.source + ": " + Say(CliText::ProcessEndedBySignal, language, {std::to_string(ended.signal)}) + "\n";
         else if (ended.exitCode == kExitSuccess) report.end = BookEnd::Converted;
         else if (ended.exitCode == kExitLostChapters) report.end = BookEnd::LostChapters;
         else if (ended.exitCode > 128) report.end = BookEnd::Stopped;
-        else if (report.lines.empty()) report.lines = job.source + ": 转换失败\n";
+        else if (report.lines.empty())
+            report.lines = job.source + ": " + Say(CliText::ConversionFailed, language) + "\n";
         return report;
     }
 
@@ -574,7 +588,7 @@ private:
                 const std::size_t index = next++;
                 if (!Prepare(index)) continue;
                 if (!children.Start(index, ChildCommand(program, options_, jobs_[index], threads)))
-                    Finish(index, Failed(jobs_[index], "无法启动转换进程"));
+                    Finish(index, Failed(jobs_[index], Say(CliText::CannotStartProcess, options_.language)));
             }
             std::optional<EndedProcess> ended = children.WaitForOne(stop_ ? &stop_->requested : nullptr);
             if (!ended) break;
@@ -645,8 +659,13 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
 
 }  // namespace
 
-std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                                   UiLanguage language) {
     CommandLineOptions options;
+    options.language = language;
+    auto say = [language](CliText id, std::initializer_list<std::string_view> arguments = {}) {
+        return Say(id, language, arguments);
+    };
     std::vector<std::string> positional;
     bool optionsEnded = false;
     auto fail = [&](std::string reason) {
@@ -673,8 +692,7 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
         else if (HasName(arg, "--list0") || HasName(arg, "--list")) {
             const bool nul = HasName(arg, "--list0");
             const std::optional<std::string> value = OptionValue(args, i, nul ? "--list0" : "--list");
-            if (!value || value->empty())
-                return fail(std::string(nul ? "--list0" : "--list") + " needs a file (- for standard input)");
+            if (!value || value->empty()) return fail(say(CliText::ListNeedsFile, {nul ? "--list0" : "--list"}));
             options.listFile = *value;
             options.listSeparator = nul ? '\0' : '\n';
         } else if (HasName(arg, "--shard")) {
@@ -684,29 +702,28 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
                 options.shard.reset();
             } else {
                 options.shardOfArrayTask = false;
-                options.shard = ParseShard(value.value_or(""), error);
+                options.shard = ParseShard(value.value_or(""), error, language);
                 if (!options.shard) return std::nullopt;
             }
         } else if (HasName(arg, "--base")) {
             const std::optional<std::string> value = OptionValue(args, i, "--base");
-            if (!value || value->empty()) return fail("--base needs a folder");
+            if (!value || value->empty()) return fail(say(CliText::BaseNeedsFolder));
             options.baseFolder = *value;
         } else if (HasName(arg, "--report")) {
             const std::optional<std::string> value = OptionValue(args, i, "--report");
-            if (!value || value->empty() || *value == kStandardOutput) return fail("--report needs a file");
+            if (!value || value->empty() || *value == kStandardOutput) return fail(say(CliText::ReportNeedsFile));
             options.reportFile = *value;
         } else if (arg == "-o" || arg == "--output-dir") {
-            if (i + 1 == args.size() || args[i + 1].empty()) return fail(arg + " needs a folder");
+            if (i + 1 == args.size() || args[i + 1].empty()) return fail(say(CliText::NeedsFolder, {arg}));
             options.outputFolder = args[++i];
-            if (options.outputFolder == kStandardOutput)
-                return fail("-o needs a folder; - (standard output) holds one book's text only");
+            if (options.outputFolder == kStandardOutput) return fail(say(CliText::OutputFolderIsStandardOutput));
         } else if (HasName(arg, "-j") || HasName(arg, "--jobs")) {
             const std::optional<std::string> value = OptionValue(args, i, arg[1] == '-' ? "--jobs" : "-j");
             unsigned jobs = 0;
             const char* end = value ? value->data() + value->size() : nullptr;
             if (!value || value->empty() || std::from_chars(value->data(), end, jobs).ptr != end || jobs < 1 ||
                 jobs > kMaxJobs)
-                return fail("-j needs a number of books at once from 1 to " + std::to_string(kMaxJobs));
+                return fail(say(CliText::JobsRange, {std::to_string(kMaxJobs)}));
             options.jobs = jobs;
         } else if (HasName(arg, "--threads")) {
             const std::optional<std::string> value = OptionValue(args, i, "--threads");
@@ -714,12 +731,12 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
             const char* end = value ? value->data() + value->size() : nullptr;
             if (!value || value->empty() || std::from_chars(value->data(), end, threads).ptr != end || threads < 1 ||
                 threads > kMaxThreads)
-                return fail("--threads needs a number of threads per book from 1 to " + std::to_string(kMaxThreads));
+                return fail(say(CliText::ThreadsRange, {std::to_string(kMaxThreads)}));
             options.threads = threads;
         } else if (HasName(arg, "--encoding")) {
             const std::optional<std::string> value = OptionValue(args, i, "--encoding");
             std::optional<TextEncoding> encoding = value ? ParseEncoding(*value) : std::nullopt;
-            if (!encoding) return fail("--encoding needs utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5");
+            if (!encoding) return fail(say(CliText::EncodingNames));
             options.encoding = encoding;
         } else if (arg == "--strict-encoding") {
             options.strictEncoding = true;
@@ -729,45 +746,45 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
                 std::string names;
                 for (std::u16string_view name : ChineseConfigNames())
                     names += (names.empty() ? "" : " ") + Utf16ToUtf8(name);
-                return fail("--chinese needs one of " + names + (value ? "; not " + *value : ""));
+                return fail(say(CliText::ChineseNeedsConfig, {names}) +
+                            (value ? say(CliText::ChineseNotConfig, {*value}) : std::string()));
             }
             options.chinese = *value;
         } else if (HasName(arg, "--split")) {
             const std::optional<std::string> value = OptionValue(args, i, "--split");
             const std::string lower = value ? ToLowerAscii(*value) : "";
-            if (lower != "chapters" && lower != "toc") return fail("--split needs chapters or toc");
+            if (lower != "chapters" && lower != "toc") return fail(say(CliText::SplitNames));
             options.split = lower == "toc" ? SplitBy::TableOfContents : SplitBy::Chapters;
         } else if (HasName(arg, "--newline")) {
             const std::optional<std::string> value = OptionValue(args, i, "--newline");
             const std::string lower = value ? ToLowerAscii(*value) : "";
-            if (lower != "crlf" && lower != "lf") return fail("--newline needs crlf or lf");
+            if (lower != "crlf" && lower != "lf") return fail(say(CliText::NewlineNames));
             options.lineEnding = lower == "lf" ? LineEnding::Lf : LineEnding::CrLf;
         } else {
-            return fail("unknown option " + arg);
+            return fail(say(CliText::UnknownOption, {arg}));
         }
     }
     if (options.help || options.version) return options;
     if (options.mergeReports) {
-        if (positional.empty()) return fail("--merge-reports needs the reports to merge");
+        if (positional.empty()) return fail(say(CliText::MergeNeedsReports));
         options.books = std::move(positional);
         return options;
     }
     if (!options.baseFolder.empty() && (options.listFile.empty() || options.outputFolder.empty()))
-        return fail("--base goes with --list and -o DIR: the listed books' folders are mirrored below DIR from there");
+        return fail(say(CliText::BaseGoesWithList));
     if (!options.listFile.empty()) {
-        if (!positional.empty()) return fail("--list names the books: give no book or OUT.txt besides it");
+        if (!positional.empty()) return fail(say(CliText::ListNamesTheBooks));
         return options;
     }
-    if (positional.empty()) return fail("no book given");
-    if (options.outputFolder.empty() && positional.size() > 2) return fail("several books need -o DIR");
+    if (positional.empty()) return fail(say(CliText::NoBook));
+    if (options.outputFolder.empty() && positional.size() > 2) return fail(say(CliText::SeveralBooksNeedFolder));
     if (options.outputFolder.empty() && positional.size() == 2) {
         options.target = positional.back();
         positional.pop_back();
     }
     if (std::count(positional.begin(), positional.end(), std::string(kStandardOutput)) > 0)
-        return fail("- names standard output, where the text goes; a book must be a file");
-    if (options.split && options.target == kStandardOutput)
-        return fail("--split writes a folder of texts, which standard output (-) cannot hold");
+        return fail(say(CliText::StandardOutputIsNoBook));
+    if (options.split && options.target == kStandardOutput) return fail(say(CliText::SplitToStandardOutput));
     options.books = std::move(positional);
     return options;
 }
@@ -790,21 +807,22 @@ int RunMerge(const CommandLineOptions& options, std::ostream& out, std::ostream&
             return kExitFailure;
         }
     }
-    return MergeReports(options.books, list ? &*list : nullptr, out, err);
+    return MergeReports(options.books, list ? &*list : nullptr, out, err, options.language);
 }
 
 // Opens the report for appending; false, with the reason told, when it cannot be written.
-bool OpenReport(const std::string& file, AppendingFile& report, std::ostream& err) {
+bool OpenReport(const std::string& file, AppendingFile& report, std::ostream& err, UiLanguage language) {
     const std::string native = AbsoluteUserPath(file);
     const std::optional<std::u16string> wide = FromNativePath(native);
     const std::string folder = FolderOfUserPath(native);
     std::string reason;
-    if (!wide) reason = "路径不是有效的 UTF-8";
-    else if (!folder.empty() && !IsFolderPath(folder)) reason = "文件夹 " + FolderOfUserPath(file) + " 不存在";
-    else if (KindOfFile(*wide) == FileKind::Folder) reason = "这是一个文件夹";
-    else if (report.Open(*wide) != FileErrorCause::None) reason = "无法打开这个文件";
+    if (!wide) reason = Say(CliText::ReportPathNotUtf8, language);
+    else if (!folder.empty() && !IsFolderPath(folder))
+        reason = Say(CliText::ReportFolderMissing, language, {FolderOfUserPath(file)});
+    else if (KindOfFile(*wide) == FileKind::Folder) reason = Say(CliText::ReportIsFolder, language);
+    else if (report.Open(*wide) != FileErrorCause::None) reason = Say(CliText::ReportCannotOpen, language);
     if (reason.empty()) return true;
-    err << "plainleaf-cli: 无法写入报告 " << file << "：" << reason << std::endl;
+    err << "plainleaf-cli: " << Say(CliText::CannotWriteReport, language, {file, reason}) << std::endl;
     return false;
 }
 
@@ -815,7 +833,7 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
     if (options.mergeReports) return RunMerge(options, out, err, in);
     std::string error;
     std::optional<Shard> shard = options.shard;
-    if (options.shardOfArrayTask && !(shard = ShardOfArrayTask(error))) {
+    if (options.shardOfArrayTask && !(shard = ShardOfArrayTask(error, options.language))) {
         err << "plainleaf-cli: " << error << std::endl;
         return kExitUsage;
     }
@@ -829,12 +847,14 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
     }
     if (jobs->empty()) {
         err << "plainleaf-cli: "
-            << (options.listFile.empty() ? "没有找到 EPUB 文件（*.epub）" : "书单里没有书：" + options.listFile)
+            << (options.listFile.empty() ? Say(CliText::NoBooksFound, options.language)
+                                         : Say(CliText::NoBooksInList, options.language, {options.listFile}))
             << std::endl;
         return kExitFailure;
     }
     AppendingFile report;
-    if (!options.reportFile.empty() && !OpenReport(options.reportFile, report, err)) return kExitFailure;
+    if (!options.reportFile.empty() && !OpenReport(options.reportFile, report, err, options.language))
+        return kExitFailure;
     if (!options.outputFolder.empty()) {
         const std::string folder = AbsoluteUserPath(options.outputFolder);
         if (FromNativePath(folder)) MakeFolders(folder);
@@ -844,7 +864,7 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
     if (!options.chinese.empty()) {
         ChineseOpening opened = OpenChineseConverter(Utf8ToUtf16(options.chinese));
         if (!opened.converter) {
-            err << "plainleaf-cli: " << ChineseProblemText(opened) << std::endl;
+            err << "plainleaf-cli: " << ChineseProblemText(opened, options.language) << std::endl;
             return kExitFailure;
         }
         chinese = std::move(opened.converter);
@@ -863,51 +883,8 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         .Run(childProgram);
 }
 
-std::string UsageText() {
-    return "用法: plainleaf-cli [选项] BOOK.epub [OUT.txt | -]\n"
-           "      plainleaf-cli [选项] -o DIR BOOK.epub|FOLDER...\n"
-           "      plainleaf-cli [选项] --list FILE [--shard K/N|auto] [--base DIR] -o DIR\n"
-           "      plainleaf-cli --merge-reports REPORT... [--list FILE]\n"
-           "\n"
-           "把 EPUB 电子书转换为一个文本文件（默认 UTF-16LE，带字节序标记，CR LF 换行）。\n"
-           "目标为 - 时文本写到标准输出（默认 UTF-8，无标记，LF 换行）。\n"
-           "文件夹里的 .epub 文件（含子文件夹）逐一转换；用 -o DIR 时在 DIR 下保持同样的子文件夹。\n"
-           "\n"
-           "  -o, --output-dir DIR   每本书在 DIR 中写一个同名 .txt 文件（同名的书依次改为 \"名 (2).txt\"）\n"
-           "  -j, --jobs N           同时转换 N 本书（1 到 256，默认为处理器个数）\n"
-           "  --threads N            每本书用 N 个线程转换章节（1 到 8，默认为处理器个数除以同时转换的书数）\n"
-           "  --update               文本已存在且比书新时跳过这本书\n"
-           "  --force                允许覆盖已有的 EPUB（ZIP 归档）文件；书本身永远不会被覆盖\n"
-           "  --encoding ENC         utf-16le、utf-8、utf-8-bom、utf-16be、gb18030、gbk 或 big5\n"
-           "                         （gbk 和 big5 无法表示的字符写成 ?，并报告个数）\n"
-           "  --strict-encoding      有字符无法用所选编码表示时这本书算失败，不写出文本\n"
-           "  --newline NL           crlf 或 lf\n"
-           "  --chinese CONF         简繁转换（OpenCC）：s2t、t2s、s2tw、tw2s、s2twp、tw2sp、\n"
-           "                         s2hk、hk2s、t2tw 或 t2hk；转换章节、章节标题和书籍信息\n"
-           "  --split chapters|toc   每章一个文本（toc：目录的每个顶层条目一个），写进以书命名的新文件夹\n"
-           "  --book-info            导出书籍信息（默认）\n"
-           "  --no-book-info         不导出书籍信息\n"
-           "  --chapter-titles       导出章节标题\n"
-           "  --no-chapter-titles    不导出章节标题（默认）\n"
-           "  --speed                速度优先\n"
-           "  --accuracy             精度优先\n"
-           "                         （默认：1 MB 及以上的书速度优先，更小的精度优先）\n"
-           "  --list FILE            转换 FILE 中列出的书（每行一本；- 为标准输入），按路径排序，每本一次\n"
-           "  --list0 FILE           同上，书名以 NUL 分隔（如 find 的 print0 输出）\n"
-           "  --base DIR             与 -o DIR 同用：书单中的书在 DIR 下保持相对于 DIR 的子文件夹\n"
-           "                         （默认：所有书共同所在的最深文件夹）\n"
-           "  --shard K/N            只转换排序后位置模 N 等于 K 的书（0 <= K < N）；目标名按整个书单决定\n"
-           "  --shard auto           K 与 N 取自 Slurm 作业数组（SLURM_ARRAY_TASK_ID 等）\n"
-           "  --report FILE          每本书结束时向 FILE 追加一行 JSON（书、目标、结果、原因、数字）\n"
-           "  --merge-reports        合并 REPORT...：总数、失败的书、书单中报告未提及的书\n"
-           "  -q, --quiet            不显示进度和汇总\n"
-           "  -h, --help             显示本帮助\n"
-           "  --version              显示版本\n"
-           "\n"
-           "退出码：0 全部转换成功，1 有书转换失败，2 命令行有误，3 有书缺少章节（没有书失败），\n"
-           "130/143 被 Ctrl-C（SIGINT）或 SIGTERM 中止。\n";
-}
+std::string UsageText(UiLanguage language) { return Say(CliText::Usage, language); }
 
-std::string UsageHint() { return "用 plainleaf-cli --help 查看用法。\n"; }
+std::string UsageHint(UiLanguage language) { return Say(CliText::UsageHint, language); }
 
 std::string VersionText() { return "plainleaf-cli " PLAINLEAF_VERSION "\n"; }

@@ -11,6 +11,7 @@
 #include "assembly/ConvertBookToFolder.h"
 #include "assembly/ConvertOptions.h"
 #include "cli/Library.h"
+#include "text/UiLanguage.h"
 
 enum class ModeChoice { BySize, Speed, Accuracy };
 
@@ -43,6 +44,7 @@ struct CommandLineOptions {
     bool forBatch = false;
     bool help = false;
     bool version = false;
+    UiLanguage language = UiLanguage::Chinese;  // of everything the run says
 };
 
 // Exit codes: every book converted, some book failed, the command line itself was wrong, some
@@ -71,8 +73,9 @@ inline constexpr unsigned kMaxThreads = 8;
 // out among them, at least one each. An explicit --threads wins.
 unsigned ThreadsPerBook(unsigned processors, unsigned running, unsigned threads = 0);
 
-// The options, or nothing with the reason in error.
-std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+// The options, or nothing with the reason in error; both speak the language.
+std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                                   UiLanguage language = UiLanguage::Chinese);
 
 // Converts every book. The text for the target "-" goes to out, and nothing else does then; the
 // summary and the note on a renamed target go to out otherwise; failures to err, each line whole.
@@ -84,10 +87,10 @@ std::optional<CommandLineOptions> ParseCommandLine(const std::vector<std::string
 int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::ostream& err, bool showProgress,
                    const std::string& childProgram = {}, const StopRequest* stop = nullptr, std::istream* in = nullptr);
 
-std::string UsageText();
+std::string UsageText(UiLanguage language);
 
 // The line after a wrong command line's error: where the usage is told.
-std::string UsageHint();
+std::string UsageHint(UiLanguage language);
 
 // What --version prints.
 std::string VersionText();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "frontend/CommandLineTexts.h"
 #include "platform/Process.h"
 #include "platform/UserPath.h"
 
@@ -42,38 +43,35 @@ std::string_view FolderPart(std::string_view path) {
 
 }  // namespace
 
-std::optional<Shard> ParseShard(std::string_view text, std::string& error) {
+std::optional<Shard> ParseShard(std::string_view text, std::string& error, UiLanguage language) {
     const std::size_t slash = text.find('/');
     const std::optional<unsigned> index =
         slash == std::string_view::npos ? std::nullopt : Number(text.substr(0, slash));
     const std::optional<unsigned> count =
         slash == std::string_view::npos ? std::nullopt : Number(text.substr(slash + 1));
     if (!index || !count || *count == 0 || *index >= *count) {
-        error = "--shard needs K/N with N at least 1 and K from 0 to N-1 (or auto), not " + std::string(text);
+        error = Say(CliText::ShardFormat, language, {text});
         return std::nullopt;
     }
     return Shard{*index, *count};
 }
 
-std::optional<Shard> ShardOfArrayTask(std::string& error) {
+std::optional<Shard> ShardOfArrayTask(std::string& error, UiLanguage language) {
     const std::optional<long> id = Signed(EnvironmentValue("SLURM_ARRAY_TASK_ID"));
     const std::optional<long> min = Signed(EnvironmentValue("SLURM_ARRAY_TASK_MIN"));
     const std::optional<long> count = Signed(EnvironmentValue("SLURM_ARRAY_TASK_COUNT"));
     const std::optional<long> step = Signed(EnvironmentValue("SLURM_ARRAY_TASK_STEP"));
     if (!id || !min || !count) {
-        error =
-            "--shard auto needs a Slurm job array task (SLURM_ARRAY_TASK_ID, SLURM_ARRAY_TASK_MIN and "
-            "SLURM_ARRAY_TASK_COUNT are not all set)";
+        error = Say(CliText::ShardNeedsArrayTask, language);
         return std::nullopt;
     }
     if (step && *step != 1) {
-        error =
-            "--shard auto needs an array of consecutive task ids (--array=0-N), not a step of " + std::to_string(*step);
+        error = Say(CliText::ShardNeedsConsecutiveIds, language, {std::to_string(*step)});
         return std::nullopt;
     }
     if (*count < 1 || *id < *min || *id - *min >= *count) {
-        error = "--shard auto: task " + std::to_string(*id) + " is not one of the array's " + std::to_string(*count) +
-                " tasks from " + std::to_string(*min) + " (is it a list of ids such as 1,5,7?)";
+        error = Say(CliText::ShardTaskOutsideArray, language,
+                    {std::to_string(*id), std::to_string(*count), std::to_string(*min)});
         return std::nullopt;
     }
     return Shard{static_cast<unsigned>(*id - *min), static_cast<unsigned>(*count)};

@@ -8,19 +8,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/UiLanguage.h"
+
 // The books whose position in the sorted list is index modulo count.
 struct Shard {
     unsigned index = 0;
     unsigned count = 1;
 };
 
-// "K/N" with N >= 1 and K from 0 to N-1; nothing with the reason in error otherwise.
-std::optional<Shard> ParseShard(std::string_view text, std::string& error);
+// "K/N" with N >= 1 and K from 0 to N-1; nothing with the reason in error (in the language)
+// otherwise.
+std::optional<Shard> ParseShard(std::string_view text, std::string& error, UiLanguage language);
 
 // This process's share as a task of a Slurm job array (SLURM_ARRAY_TASK_ID minus
 // SLURM_ARRAY_TASK_MIN of SLURM_ARRAY_TASK_COUNT); nothing with the reason in error outside an
 // array or in one whose step is not 1, whose task ids would leave shards out.
-std::optional<Shard> ShardOfArrayTask(std::string& error);
+std::optional<Shard> ShardOfArrayTask(std::string& error, UiLanguage language);
 
 // The restart count Slurm gives a re-queued task (SLURM_RESTART_COUNT); 0 for the first run.
 unsigned TaskRestartCount();

@@ -5,6 +5,7 @@
 
 #include "cli/CommandLine.h"
 #include "platform/Process.h"
+#include "platform/UserLanguage.h"
 
 namespace {
 
@@ -33,14 +34,16 @@ void InstallSignalHandlers() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The user's language, from the locale variables; children of a batch inherit them.
+    const UiLanguage language = UserUiLanguage();
     std::string error;
-    auto options = ParseCommandLine(args, error);
+    auto options = ParseCommandLine(args, error, language);
     if (!options) {
-        std::cerr << "plainleaf-cli: " << error << "\n" << UsageHint();
+        std::cerr << "plainleaf-cli: " << error << "\n" << UsageHint(language);
         return kExitUsage;
     }
     if (options->help) {
-        std::cout << UsageText();
+        std::cout << UsageText(language);
         return kExitSuccess;
     }
     if (options->version) {

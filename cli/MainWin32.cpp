@@ -14,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "platform/CodePage.h"
 #include "platform/Process.h"
+#include "platform/UserLanguage.h"
 #include "text/Utf.h"
 
 namespace {
@@ -197,14 +198,16 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring_view arg = argv[i];
         args.push_back(Utf16ToUtf8(std::u16string(arg.begin(), arg.end())));
     }
+    // The user's UI language; children of a batch have the same.
+    const UiLanguage language = UserUiLanguage();
     std::string error;
-    auto options = ParseCommandLine(args, error);
+    auto options = ParseCommandLine(args, error, language);
     if (!options) {
-        err << "plainleaf-cli: " << error << "\n" << UsageHint() << std::flush;
+        err << "plainleaf-cli: " << error << "\n" << UsageHint(language) << std::flush;
         return kExitUsage;
     }
     if (options->help) {
-        out << UsageText() << std::flush;
+        out << UsageText(language) << std::flush;
         return kExitSuccess;
     }
     if (options->version) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/Library.h"
+#include "frontend/CommandLineTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/UserPath.h"
@@ -216,7 +217,11 @@ std::optional<ReportLine> ParseReportLine(std::string_view text) {
 }
 
 int MergeReports(const std::vector<std::string>& reports, const std::vector<std::string>* list, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, UiLanguage language) {
+    auto say = [language](CliText id, std::initializer_list<std::string_view> arguments = {}) {
+        return Say(id, language, arguments);
+    };
+    auto number = [](auto value) { return std::to_string(value); };
     bool troubled = false;
     // Lines and list entries meet by their absolute paths: the same book by any spelling.
     AbsolutePaths keys;
@@ -226,7 +231,7 @@ int MergeReports(const std::vector<std::string>& reports, const std::vector<std:
         const std::optional<std::string> bytes =
             path ? ReadFileBytes(*path, UINT64_MAX, LetterCase::Exact) : std::nullopt;
         if (!bytes) {
-            err << "plainleaf-cli: 无法读取报告 " << report << "\n";
+            err << "plainleaf-cli: " << say(CliText::CannotReadReport, {report}) << "\n";
             troubled = true;
             continue;
         }
@@ -240,7 +245,7 @@ int MergeReports(const std::vector<std::string>& reports, const std::vector<std:
             if (text.find_first_not_of(" \t\r") == std::string_view::npos) continue;
             std::optional<ReportLine> line = ParseReportLine(text);
             if (!line) {
-                err << "plainleaf-cli: " << report << " 第 " << number << " 行不是报告行，已略过\n";
+                err << "plainleaf-cli: " << say(CliText::NotAReportLine, {report, std::to_string(number)}) << "\n";
                 troubled = true;
                 continue;
             }
@@ -275,27 +280,26 @@ int MergeReports(const std::vector<std::string>& reports, const std::vector<std:
                 missing.push_back(book);
     }
 
-    out << "报告中共 " << books.size() << " 本书：已转换 " << converted << " 本";
-    if (lost) out << "（其中 " << lost << " 本缺少章节）";
-    out << "，失败 " << failed << " 本，跳过 " << skipped << " 本（文本比书新），未完成 " << unfinished << " 本";
-    if (list) out << "；清单中有 " << missing.size() << " 本没有出现在任何报告里";
-    out << "。\n";
+    out << say(CliText::MergedBooks, {number(books.size()), number(converted)});
+    if (lost) out << say(CliText::MergedLostChapters, {number(lost)});
+    out << say(CliText::MergedFailedSkippedUnfinished, {number(failed), number(skipped), number(unfinished)});
+    if (list) out << say(CliText::MergedMissingFromReports, {number(missing.size())});
+    out << say(CliText::SummaryEnd) << "\n";
     char time[32];
     std::snprintf(time, sizeof time, "%.1f", seconds);
-    out << "共 " << chapters << " 章，" << characters << " 个字符，" << written << " 字节，转换用时 " << time
-        << " 秒。\n";
+    out << say(CliText::MergedFigures, {number(chapters), number(characters), number(written), time}) << "\n";
     if (!failures.empty()) {
-        out << "失败的书：\n";
+        out << say(CliText::MergedFailures) << "\n";
         for (const ReportLine* line : failures) out << "  " << line->book << ": " << line->cause << "\n";
     }
     if (unfinished) {
-        out << "未完成的书：\n";
+        out << say(CliText::MergedUnfinished) << "\n";
         for (const auto& [key, line] : books)
             if (!IsAttempt(line.outcome) && line.outcome != "skipped")
                 out << "  " << line.book << " (" << line.outcome << ")\n";
     }
     if (!missing.empty()) {
-        out << "没有出现在任何报告里的书：\n";
+        out << say(CliText::MergedMissing) << "\n";
         for (const std::string& book : missing) out << "  " << ReportSpelling(book) << "\n";
     }
     out << std::flush;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/UiLanguage.h"
+
 struct ReportLine {
     std::string book;  // as listed; bytes that are not UTF-8 become U+FFFD
     std::string target;
@@ -42,4 +44,4 @@ std::string ReportSpelling(std::string_view path);
 // failed it). Problems with the reports themselves go to err. Returns the exit code: 0 when
 // every book is converted or skipped and none is missing, else 1.
 int MergeReports(const std::vector<std::string>& reports, const std::vector<std::string>* list, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, UiLanguage language);

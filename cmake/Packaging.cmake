@@ -50,20 +50,44 @@ if(TARGET plainleaf)
 endif()
 
 # Man pages with version and date filled in, compressed the way Debian keeps them (-n: no name
-# or time stamp inside, so that the package's bytes depend on its sources only).
+# or time stamp inside, so that the package's bytes depend on its sources only): the English
+# pages in docs/man/ and man1/, the Chinese ones in docs/man/zh_CN/ and zh_CN/man1/. groff breaks
+# lines at spaces only, which Chinese prose has few of; a Chinese page gets a break point (\:)
+# after each full-width punctuation mark and before each opening parenthesis, so that its lines
+# break there.
 set(plainleaf_man_outputs)
-foreach(program IN LISTS plainleaf_programs)
-  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
-  configure_file(${CMAKE_SOURCE_DIR}/docs/man/${program}.1.in ${page} @ONLY)
-  add_custom_command(OUTPUT ${page}.gz
-                     COMMAND gzip -9 -n -f -k ${page}
-                     DEPENDS ${page}
-                     COMMENT "Compressing man page ${program}(1)"
-                     VERBATIM)
-  list(APPEND plainleaf_man_outputs ${page}.gz)
+foreach(language IN ITEMS en zh_CN)
+  set(folder "")
+  if(NOT language STREQUAL "en")
+    set(folder "${language}/")
+  endif()
+  set(pages)
+  foreach(program IN LISTS plainleaf_programs)
+    set(source ${CMAKE_SOURCE_DIR}/docs/man/${folder}${program}.1.in)
+    if(NOT EXISTS ${source})
+      continue()
+    endif()
+    set(page ${CMAKE_BINARY_DIR}/man/${folder}${program}.1)
+    file(READ ${source} text)
+    if(folder)
+      foreach(mark "，" "。" "、" "：" "；" "）")
+        string(REPLACE "${mark}" "${mark}\\:" text "${text}")
+      endforeach()
+      string(REPLACE "（" "\\:（" text "${text}")
+    endif()
+    file(CONFIGURE OUTPUT ${page} CONTENT "${text}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    add_custom_command(OUTPUT ${page}.gz
+                       COMMAND gzip -9 -n -f -k ${page}
+                       DEPENDS ${page}
+                       COMMENT "Compressing man page ${folder}${program}(1)"
+                       VERBATIM)
+    list(APPEND pages ${page}.gz)
+  endforeach()
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/${folder}man1)
+  list(APPEND plainleaf_man_outputs ${pages})
 endforeach()
 add_custom_target(plainleaf_man_pages ALL DEPENDS ${plainleaf_man_outputs})
-install(FILES ${plainleaf_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Bash completion, loaded on demand by the command's name: one file, reached under both names.
 set(plainleaf_completion_dir ${CMAKE_BINARY_DIR}/completion)

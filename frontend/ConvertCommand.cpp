@@ -5,6 +5,7 @@
 #include "assembly/OutputFile.h"
 #include "book/EpubBook.h"
 #include "frontend/DialogRules.h"
+#include "frontend/DialogTexts.h"
 
 namespace {
 
@@ -43,12 +44,15 @@ ConvertOutcome ConvertAndWrite(const ConvertRequest& request, DialogShell& shell
     }
     if (book.problem == BookProblem::Stopped) return ConvertOutcome::Stopped;
     if (empty) {
-        shell.ShowMessage(kEmptyResultText, kEmptyResultCaption, MessageIcon::Error);
+        shell.ShowMessage(TextOf(DialogText::EmptyResult, request.language),
+                          TextOf(DialogText::EmptyResultCaption, request.language), MessageIcon::Error);
         return ConvertOutcome::EmptyResult;
     }
     if (cause == FileErrorCause::Interrupted) return ConvertOutcome::Stopped;
     if (cause != FileErrorCause::None) return ConvertOutcome::FileError;
-    if (shell.AskYesNo(kCompletedText, kCompletedCaption)) shell.OpenFile(request.target);
+    if (shell.AskYesNo(TextOf(DialogText::Completed, request.language),
+                       TextOf(DialogText::CompletedCaption, request.language)))
+        shell.OpenFile(request.target);
     return ConvertOutcome::Written;
 }
 
@@ -61,18 +65,20 @@ FileErrorCause WriteTextFile(std::u16string_view path, std::u16string_view text,
 
 ConvertResult RunConvertCommand(const ConvertRequest& request, DialogShell& shell) {
     ConvertResult result;
+    const UiLanguage language = request.language;
+    const std::u16string_view title = TextOf(DialogText::ApplicationTitle, language);
     if (request.source.empty() || !PathFileExists(request.source, LetterCase::Exact)) {
-        shell.ShowMessage(kMissingSourceText, kApplicationTitle, MessageIcon::None);
+        shell.ShowMessage(TextOf(DialogText::MissingSource, language), title, MessageIcon::None);
         return result;
     }
     if (request.target.empty()) {
-        shell.ShowMessage(kMissingTargetText, kApplicationTitle, MessageIcon::None);
+        shell.ShowMessage(TextOf(DialogText::MissingTarget, language), title, MessageIcon::None);
         result.outcome = ConvertOutcome::MissingTarget;
         return result;
     }
     // Writing the text over the book would destroy the book; whatever the name, it is refused.
     if (IsSameFile(request.source, request.target)) {
-        shell.ShowMessage(FileErrorMessage(FileErrorCause::BadPath, request.target), kApplicationTitle,
+        shell.ShowMessage(FileErrorMessage(FileErrorCause::BadPath, request.target, language), title,
                           MessageIcon::Error);
         result.outcome = ConvertOutcome::TargetIsSource;
         result.fileCause = FileErrorCause::BadPath;
@@ -81,6 +87,6 @@ ConvertResult RunConvertCommand(const ConvertRequest& request, DialogShell& shel
     result.outcome = ConvertAndWrite(request, shell, result);
     // Like an error passing out of the command: the book and its work folder are gone by now.
     if (result.outcome == ConvertOutcome::FileError)
-        shell.ShowMessage(FileErrorMessage(result.fileCause, request.target), kApplicationTitle, MessageIcon::Error);
+        shell.ShowMessage(FileErrorMessage(result.fileCause, request.target, language), title, MessageIcon::Error);
     return result;
 }

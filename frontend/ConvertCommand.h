@@ -11,6 +11,7 @@
 #include "book/EpubBook.h"
 #include "frontend/ConversionMode.h"
 #include "platform/FileSystem.h"
+#include "text/UiLanguage.h"
 
 // Writes the text to the file at path in the given form; the system's format goes out byte for
 // byte as it always has. A failure leaves an existing file as it was.
@@ -49,6 +50,7 @@ struct ConvertRequest {
     unsigned chapterWorkers = 0;  // threads converting the chapters; 0: one per core
     // When it asks to stop, the conversion stops at the next chapter and nothing is written.
     StopCheck stop;
+    UiLanguage language = UiLanguage::Chinese;  // of the boxes
 };
 
 // TargetIsSource: the target is the book itself (the same file, by whatever name), which is

@@ -1,13 +1,16 @@
 #pragma once
 // The two dialogs as plain data, the way their resource templates describe them: caption, size
-// and font, and every control with its id, text, place and tab stop, in template order. The
-// Windows program has the same templates compiled from its resource script (its tests compare
-// the running dialogs with these); the other toolkits build their dialogs from this data.
+// and font, and every control with its id, text, place and tab stop, in template order. Each
+// dialog has the same controls in both languages; the English texts are longer, so the English
+// templates are laid out wider. The Windows program has the same templates compiled from its
+// resource script, one set per language (its tests compare the running dialogs with these); the
+// other toolkits build their dialogs from this data.
 
 #include <span>
 #include <string_view>
 
 #include "frontend/ResourceIds.h"
+#include "text/UiLanguage.h"
 
 enum class ControlKind { DefPushButton, PushButton, LeftText, Edit, GroupBox, AutoCheckBox, AutoRadioButton, Icon };
 
@@ -39,11 +42,8 @@ struct DialogTemplate {
     std::span<const DialogControl> controls;  // template order, which is also the Tab order
 };
 
-const DialogTemplate& MainDialogTemplate();   // 102
-const DialogTemplate& AboutDialogTemplate();  // 100
+const DialogTemplate& MainDialogTemplate(UiLanguage language);   // 102
+const DialogTemplate& AboutDialogTemplate(UiLanguage language);  // 100
 
 // Template 102 or 100; nullptr for another id.
-const DialogTemplate* FindDialogTemplate(int id);
-
-// String 101: the About item of the window menu.
-inline constexpr std::u16string_view kAboutItemText = u"关于 Plainleaf(&A)...";
+const DialogTemplate* FindDialogTemplate(int id, UiLanguage language);

@@ -1,23 +1,24 @@
 #include "frontend/FileSelection.h"
 
 #include "frontend/DialogRules.h"
+#include "frontend/DialogTexts.h"
 #include "frontend/ResourceIds.h"
 #include "platform/FileSystem.h"
 
-FileDialogSetup EpubFileDialogSetup() {
+FileDialogSetup EpubFileDialogSetup(UiLanguage language) {
     FileDialogSetup setup;
-    setup.title = u"选择文件";
-    setup.filterLabel = u"epub文件(*.epub)";
+    setup.title = TextOf(DialogText::OpenDialogTitle, language);
+    setup.filterLabel = TextOf(DialogText::EpubFilter, language);
     setup.filterPattern = u"*.epub";
     setup.fileMustExist = true;
     return setup;
 }
 
-FileDialogSetup TxtFileDialogSetup() {
+FileDialogSetup TxtFileDialogSetup(UiLanguage language) {
     FileDialogSetup setup;
     setup.isSave = true;
-    setup.title = u"保存文件";
-    setup.filterLabel = u"文本文件(*.txt)";
+    setup.title = TextOf(DialogText::SaveDialogTitle, language);
+    setup.filterLabel = TextOf(DialogText::TxtFilter, language);
     setup.filterPattern = u"*.txt";
     setup.defaultExtension = u"*.txt";
     return setup;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/UiLanguage.h"
+
 // What a file dialog is asked to be.
 struct FileDialogSetup {
     bool isSave = false;  // a save dialog, else an open dialog
@@ -21,10 +23,10 @@ struct FileDialogSetup {
 };
 
 // The open dialog for the book: "选择文件", "epub文件(*.epub)", the file must exist.
-FileDialogSetup EpubFileDialogSetup();
+FileDialogSetup EpubFileDialogSetup(UiLanguage language);
 
 // The save dialog for the text file: "保存文件", "文本文件(*.txt)", default extension "*.txt".
-FileDialogSetup TxtFileDialogSetup();
+FileDialogSetup TxtFileDialogSetup(UiLanguage language);
 
 // The filter in the system's list form: label, NUL, pattern, NUL, and the closing NUL.
 std::u16string FilterList(const FileDialogSetup& setup);

@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "assembly/OutputFile.h"
-#include "frontend/DialogRules.h"
+#include "frontend/CommandLineTexts.h"
+#include "frontend/DialogTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "platform/UserPath.h"
@@ -27,20 +28,20 @@ bool IsZipArchive(const std::string& path) {
     return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
 }
 
-std::string ProblemText(const BookResult& result) {
+std::string ProblemText(const BookResult& result, UiLanguage language) {
     switch (result.problem) {
-        case BookProblem::NoWorkRoot: return "无法创建工作文件夹 " + Utf16ToUtf8(result.problemDetail);
-        case BookProblem::MissingFile: return "没有这个文件";
-        case BookProblem::NotAnArchive: return "这个文件不是 ZIP 归档（EPUB 书是 ZIP 归档）";
-        case BookProblem::EmptyFile: return "这个文件是空的";
-        case BookProblem::ArchiveCutShort: return "ZIP 归档不完整：文件被截断或已损坏";
-        case BookProblem::TooLarge: return "解压后的大小超过一本书的上限";
-        case BookProblem::NoPackageDocument: return "书中没有包文件（.opf）";
+        case BookProblem::NoWorkRoot: return Say(CliText::NoWorkRoot, language, {Utf16ToUtf8(result.problemDetail)});
+        case BookProblem::MissingFile: return Say(CliText::NoSuchFile, language);
+        case BookProblem::NotAnArchive: return Say(CliText::NotAnArchive, language);
+        case BookProblem::EmptyFile: return Say(CliText::EmptyFile, language);
+        case BookProblem::ArchiveCutShort: return Say(CliText::ArchiveCutShort, language);
+        case BookProblem::TooLarge: return Say(CliText::TooLarge, language);
+        case BookProblem::NoPackageDocument: return Say(CliText::NoPackageDocument, language);
         case BookProblem::None:
         case BookProblem::NoText:
         case BookProblem::Stopped: break;
     }
-    return "书中没有可以转换的文本";
+    return Say(CliText::NoText, language);
 }
 
 }  // namespace
@@ -58,26 +59,28 @@ PathRefusal CheckConversionPaths(std::u16string_view source, std::u16string_view
     return PathRefusal::None;
 }
 
-std::string PathRefusalText(PathRefusal refusal, std::string_view targetAsGiven, std::u16string_view target) {
-    const std::string given(targetAsGiven);
+std::string PathRefusalText(PathRefusal refusal, std::string_view targetAsGiven, std::u16string_view target,
+                            UiLanguage language) {
+    const std::u16string_view missingSource = TextOf(DialogText::MissingSource, language);
     switch (refusal) {
         case PathRefusal::None: break;
-        case PathRefusal::MissingSource: return Joined(kMissingSourceText, "没有这个文件");
-        case PathRefusal::SourceIsFolder: return Joined(kMissingSourceText, "这是一个文件夹");
-        case PathRefusal::TargetIsSource: return "目标 " + given + " 就是这本书本身：不会把文本写在书上";
-        case PathRefusal::TargetIsArchive:
-            return "目标 " + given +
-                   " 是一个 ZIP 归档（EPUB），不会覆盖它；转换几本书请用 -o DIR，确要覆盖请加 --force";
+        case PathRefusal::MissingSource: return Joined(missingSource, Say(CliText::NoSuchFile, language));
+        case PathRefusal::SourceIsFolder: return Joined(missingSource, Say(CliText::IsAFolder, language));
+        case PathRefusal::TargetIsSource: return Say(CliText::TargetIsSource, language, {targetAsGiven});
+        case PathRefusal::TargetIsArchive: return Say(CliText::TargetIsArchive, language, {targetAsGiven});
         case PathRefusal::MissingTargetFolder:
-            return Joined(FileErrorMessage(FileErrorCause::BadPath, target),
-                          "输出文件夹不存在：" + FolderOfUserPath(given));
+            return Joined(FileErrorMessage(FileErrorCause::BadPath, target, language),
+                          Say(CliText::NoOutputFolder, language, {FolderOfUserPath(std::string(targetAsGiven))}));
         case PathRefusal::TargetIsFolder:
-            return Joined(FileErrorMessage(FileErrorCause::AccessDenied, target), "这是一个文件夹");
+            return Joined(FileErrorMessage(FileErrorCause::AccessDenied, target, language),
+                          Say(CliText::IsAFolder, language));
     }
     return {};
 }
 
-std::string NotUtf8PathText(std::string_view path) { return "路径不是有效的 UTF-8，无法处理：" + std::string(path); }
+std::string NotUtf8PathText(std::string_view path, UiLanguage language) {
+    return Say(CliText::NotUtf8Path, language, {path});
+}
 
 namespace {
 
@@ -97,44 +100,43 @@ std::string EncodingLabel(TextEncoding encoding) {
 
 }  // namespace
 
-std::string ReplacedCharactersText(const BookResult& result, TextEncoding encoding) {
-    return "有 " + std::to_string(result.replaced) + " 个字符无法用 " + EncodingLabel(encoding) + " 表示，已写成 ?";
+std::string ReplacedCharactersText(const BookResult& result, TextEncoding encoding, UiLanguage language) {
+    return Say(CliText::ReplacedCharacters, language, {std::to_string(result.replaced), EncodingLabel(encoding)});
 }
 
-std::string SplitTargetExistsText(std::string_view targetAsGiven, std::u16string_view target) {
-    return Joined(
-        FileErrorMessage(FileErrorCause::AccessDenied, target),
-        "目标 " + std::string(targetAsGiven) + " 已存在：每章一个文本时写出一个新文件夹，不会覆盖已有的文件或文件夹");
+std::string SplitTargetExistsText(std::string_view targetAsGiven, std::u16string_view target, UiLanguage language) {
+    return Joined(FileErrorMessage(FileErrorCause::AccessDenied, target, language),
+                  Say(CliText::SplitTargetExists, language, {targetAsGiven}));
 }
 
-std::string ChineseProblemText(const ChineseOpening& opened) {
+std::string ChineseProblemText(const ChineseOpening& opened, UiLanguage language) {
     const std::string detail = Utf16ToUtf8(opened.detail);
     switch (opened.problem) {
-        case ChineseProblem::MissingDictionary: return "找不到简繁转换的词典文件 " + detail;
-        case ChineseProblem::BadDictionary: return "简繁转换的词典文件无法读取：" + detail;
-        case ChineseProblem::UnknownConfig: return "没有这种简繁转换：" + detail;
+        case ChineseProblem::MissingDictionary: return Say(CliText::MissingDictionary, language, {detail});
+        case ChineseProblem::BadDictionary: return Say(CliText::BadDictionary, language, {detail});
+        case ChineseProblem::UnknownConfig: return Say(CliText::UnknownChineseConfig, language, {detail});
         case ChineseProblem::None: break;
     }
-    return "无法进行简繁转换";
+    return Say(CliText::ChineseFailed, language);
 }
 
-std::string BookOutcomeText(const BookResult& result, std::u16string_view target, TextEncoding encoding) {
+std::string BookOutcomeText(const BookResult& result, std::u16string_view target, TextEncoding encoding,
+                            UiLanguage language) {
     switch (result.outcome) {
-        case BookOutcome::NotEncodable:
-            return "书中有 " + EncodingLabel(encoding) + " 无法表示的字符，按 --strict-encoding 没有写出文本";
+        case BookOutcome::NotEncodable: return Say(CliText::NotEncodable, language, {EncodingLabel(encoding)});
         case BookOutcome::NoText:
-        case BookOutcome::NotOpened: return Joined(kEmptyResultText, ProblemText(result));
-        case BookOutcome::TargetError: return Utf16ToUtf8(FileErrorMessage(result.fileCause, target));
+        case BookOutcome::NotOpened:
+            return Joined(TextOf(DialogText::EmptyResult, language), ProblemText(result, language));
+        case BookOutcome::TargetError: return Utf16ToUtf8(FileErrorMessage(result.fileCause, target, language));
         case BookOutcome::Converted:
         case BookOutcome::Stopped: break;
     }
     return {};
 }
 
-std::string LostChapterText(const LostChapter& chapter) {
+std::string LostChapterText(const LostChapter& chapter, UiLanguage language) {
     const std::string member = Utf16ToUtf8(chapter.member);
     std::string text;
-    if (!chapter.title.empty()) text = Utf16ToUtf8(chapter.title) + "：";
-    return text + (chapter.damaged ? "书中 " + member + " 的数据已损坏，这一章没有转换"
-                                   : "书中缺少 " + member + "，这一章没有转换");
+    if (!chapter.title.empty()) text = Say(CliText::ChapterTitle, language, {Utf16ToUtf8(chapter.title)});
+    return text + Say(chapter.damaged ? CliText::DamagedChapter : CliText::MissingChapter, language, {member});
 }

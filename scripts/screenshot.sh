@@ -17,8 +17,8 @@ cmake --build "$build" -j2 --target plainleaf plainleaf_screenshot
 mkdir -p "$out"
 
 # 96 DPI, as the dialog's layout was drawn for; the dialog font and its CJK fallback come from
-# fontconfig as on any desktop.
+# fontconfig as on any desktop. The pictures show the program in its own language, Chinese.
 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -dpi 96" \
-  env QT_QPA_PLATFORM=xcb "$build/tests/app/plainleaf_screenshot" "$out"
+  env -u LANGUAGE LC_ALL=zh_CN.UTF-8 QT_QPA_PLATFORM=xcb "$build/tests/app/plainleaf_screenshot" "$out"
 
 echo "wrote $out/plainleaf-dialog.png and $out/plainleaf-about.png"

@@ -5,7 +5,9 @@
 # typed, Enter converts, and the completion question is answered No; the text the dialog wrote
 # must equal plainleaf-cli.exe's byte for byte. Then the About box through the system menu
 # (Alt+Space, then the menu's last item), a picture of the dialog with the About box in front, Enter and Esc to end, and
-# the program must exit with 0.
+# the program must exit with 0. All of it twice: with a Chinese UI language (the program's own,
+# the one the picture shows) and with an English one, in which every caption the run waits for is
+# the English one.
 #
 # Usage: scripts/windows-dialog-check.sh [WINDOWS-BUILD-DIR [PICTURE.png]]
 #   defaults: build-win and BUILD/plainleaf-dialog-windows.png; the README's picture is renewed
@@ -82,6 +84,8 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 
 # --- Wine: a Chinese Windows (code page 936, the program's own language), nothing of the user's.
+# Each program takes its UI language from the locale it is started in; the English round starts
+# the dialog in another.
 export WINEPREFIX=$prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
@@ -118,66 +122,78 @@ keys() {  # window, then xdotool key names
   sleep 0.3
   xdotool key --delay 80 "$@"
 }
-wine "$dialog" </dev/null >"$work/dialog.log" 2>&1 &
-dialog_pid=$!
-main=$(find_window '^Plainleaf \(Marrowbook SE Plug-in\)$')
-[ -n "$main" ] || die "the dialog did not open"
-echo "dialog open (window $main)"
-
-# The focus starts on "转换"; Tab, Tab reach the source box. Its path goes in through the
-# clipboard (xdotool cannot type Chinese into Wine), the target path is typed.
-printf '%s' "$book_windows" | xclip -selection clipboard
-sleep 1  # for Wine's clipboard to learn of the new owner
-keys "$main" Tab Tab ctrl+v Tab
-xdotool type --delay 40 "$target_windows"
-keys "$main" Return
-question=$(find_window '^格式转换完成！$')
-[ -n "$question" ] || die "no completion question after Enter"
-[ -f "$target" ] || die "the question came but no text was written"
-cmp "$target" "$work/reference.txt" || die "the dialog's text differs from plainleaf-cli.exe's"
-echo "converted: the dialog's text equals plainleaf-cli.exe's ($(stat -c %s "$target") bytes)"
-keys "$question" n
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^格式转换完成！$' >/dev/null 2>&1 || break; sleep 0.2; done
-! xdotool search --onlyvisible --name '^格式转换完成！$' >/dev/null 2>&1 || die "the completion question stayed after No"
-sleep 0.5
 capture() { xwd -id "$1" -silent | xwdtopnm 2>/dev/null; }
-capture "$main" >"$work/main.ppm"
 
-# The About box from the system menu, in front of the dialog; then the picture.
-# The menu holds the keyboard once open, so the next keys go to it with no focus change between.
-# Our item is the menu's last; Up from the top reaches it. (Its mnemonic A would do on Windows;
-# Wine's system menu has an "About Wine" of its own with the same letter, ahead of ours.)
-keys "$main" alt+space
-sleep 1
-xdotool key --delay 300 Up Return
-about=$(find_window '^关于 Plainleaf$')
-[ -n "$about" ] || die "no About box from the system menu"
-sleep 1
-# The picture: each window as it draws itself (a capture of the whole screen misses the windows
-# that Wine opens later, which it leaves black): the dialog as the conversion left it, and the
-# About box beside it, on a desktop-coloured margin.
-capture "$about" >"$work/about.ppm"
-read -r main_width main_height < <(pamfile -size "$work/main.ppm")
-read -r about_width about_height < <(pamfile -size "$work/about.ppm")
-margin=16
-height=$(( (main_height > about_height ? main_height : about_height) + 2 * margin ))
-mkdir -p "$(dirname "$picture")"
-ppmmake '#3a6ea5' $((main_width + about_width + 3 * margin)) "$height" \
-  | pnmpaste "$work/main.ppm" "$margin" "$margin" \
-  | pnmpaste "$work/about.ppm" $((main_width + 2 * margin)) "$margin" \
-  | pnmtopng -compression 9 >"$picture.part"
-mv "$picture.part" "$picture"
-echo "picture: $picture"
+# One round in a locale: the captions of the completion question and the About box in its language,
+# and where the picture goes (none: no picture).
+drive_dialog() {
+  local locale=$1 done_caption=$2 about_caption=$3 picture=$4
+  rm -f "$target"
+  LANG=$locale LC_ALL=$locale wine "$dialog" </dev/null >"$work/dialog.log" 2>&1 &
+  dialog_pid=$!
+  main=$(find_window '^Plainleaf \(Marrowbook SE Plug-in\)$')
+  [ -n "$main" ] || die "the dialog did not open"
+  echo "dialog open in $locale (window $main)"
 
-# Enter closes the About box (its default button), Esc the dialog; the program ends with 0.
-keys "$about" Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^关于 Plainleaf$' >/dev/null 2>&1 || break; sleep 0.2; done
-! xdotool search --onlyvisible --name '^关于 Plainleaf$' >/dev/null 2>&1 || die "the About box stayed after Enter"
-keys "$main" Escape
-for _ in $(seq 150); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$dialog_pid" 2>/dev/null && die "the dialog did not end on Esc"
-code=0
-wait "$dialog_pid" || code=$?
-dialog_pid=
-[ "$code" -eq 0 ] || die "plainleaf.exe ended with $code"
+  # The focus starts on the Convert button; Tab, Tab reach the source box. Its path goes in through the
+  # clipboard (xdotool cannot type Chinese into Wine), the target path is typed.
+  printf '%s' "$book_windows" | xclip -selection clipboard
+  sleep 1  # for Wine's clipboard to learn of the new owner
+  keys "$main" Tab Tab ctrl+v Tab
+  xdotool type --delay 40 "$target_windows"
+  keys "$main" Return
+  question=$(find_window "^$done_caption\$")
+  [ -n "$question" ] || die "no completion question after Enter"
+  [ -f "$target" ] || die "the question came but no text was written"
+  cmp "$target" "$work/reference.txt" || die "the dialog's text differs from plainleaf-cli.exe's"
+  echo "converted: the dialog's text equals plainleaf-cli.exe's ($(stat -c %s "$target") bytes)"
+  keys "$question" n
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^$done_caption\$" >/dev/null 2>&1 || break; sleep 0.2; done
+  ! xdotool search --onlyvisible --name "^$done_caption\$" >/dev/null 2>&1 || die "the completion question stayed after No"
+  sleep 0.5
+  capture "$main" >"$work/main.ppm"
+
+  # The About box from the system menu, in front of the dialog; then the picture.
+  # The menu holds the keyboard once open, so the next keys go to it with no focus change between.
+  # Our item is the menu's last; Up from the top reaches it. (Its mnemonic A would do on Windows;
+  # Wine's system menu has an "About Wine" of its own with the same letter, ahead of ours.)
+  keys "$main" alt+space
+  sleep 1
+  xdotool key --delay 300 Up Return
+  about=$(find_window "^$about_caption\$")
+  [ -n "$about" ] || die "no About box from the system menu"
+  sleep 1
+  if [ -n "$picture" ]; then
+    # The picture: each window as it draws itself (a capture of the whole screen misses the windows
+    # that Wine opens later, which it leaves black): the dialog as the conversion left it, and the
+    # About box beside it, on a desktop-coloured margin.
+    capture "$about" >"$work/about.ppm"
+    read -r main_width main_height < <(pamfile -size "$work/main.ppm")
+    read -r about_width about_height < <(pamfile -size "$work/about.ppm")
+    margin=16
+    height=$(( (main_height > about_height ? main_height : about_height) + 2 * margin ))
+    mkdir -p "$(dirname "$picture")"
+    ppmmake '#3a6ea5' $((main_width + about_width + 3 * margin)) "$height" \
+      | pnmpaste "$work/main.ppm" "$margin" "$margin" \
+      | pnmpaste "$work/about.ppm" $((main_width + 2 * margin)) "$margin" \
+      | pnmtopng -compression 9 >"$picture.part"
+    mv "$picture.part" "$picture"
+    echo "picture: $picture"
+  fi
+
+  # Enter closes the About box (its default button), Esc the dialog; the program ends with 0.
+  keys "$about" Return
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^$about_caption\$" >/dev/null 2>&1 || break; sleep 0.2; done
+  ! xdotool search --onlyvisible --name "^$about_caption\$" >/dev/null 2>&1 || die "the About box stayed after Enter"
+  keys "$main" Escape
+  for _ in $(seq 150); do kill -0 "$dialog_pid" 2>/dev/null || break; sleep 0.2; done
+  kill -0 "$dialog_pid" 2>/dev/null && die "the dialog did not end on Esc"
+  code=0
+  wait "$dialog_pid" || code=$?
+  dialog_pid=
+  [ "$code" -eq 0 ] || die "plainleaf.exe ended with $code"
+}
+
+drive_dialog zh_CN.UTF-8 '格式转换完成！' '关于 Plainleaf' "$picture"
+drive_dialog C.UTF-8 'Conversion complete' 'About Plainleaf' ''
 echo "windows-dialog-check: passed"

@@ -2,9 +2,11 @@
 
 #include "frontend/ResourceIds.h"
 #include "winapp/CenterWindow.h"
+#include "winapp/Resources.h"
 
 INT_PTR CAboutDlg::DoModal(HWND owner) {
-    return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_ABOUTBOX), owner, DialogProc, 0);
+    const DLGTEMPLATE* tmpl = FindDialogResource(m_hInstance, IDD_ABOUTBOX, m_language);
+    return tmpl ? DialogBoxIndirectParamW(m_hInstance, tmpl, owner, DialogProc, 0) : -1;
 }
 
 INT_PTR CALLBACK CAboutDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {

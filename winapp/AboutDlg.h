@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include "text/UiLanguage.h"
+
 class CAboutDlg {
 public:
-    explicit CAboutDlg(HINSTANCE instance = GetModuleHandleW(nullptr)) : m_hInstance(instance) {}
+    CAboutDlg(HINSTANCE instance, UiLanguage language) : m_hInstance(instance), m_language(language) {}
 
     // Shows the box modally over owner, which stays disabled until it closes.
     INT_PTR DoModal(HWND owner);
@@ -15,4 +17,5 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE m_hInstance;
+    UiLanguage m_language;
 };

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "platform/BusyIndicator.h"
+#include "platform/UserLanguage.h"
 #include "winapp/PlainleafDlg.h"
 #include "winapp/WideText.h"
 
@@ -34,7 +35,7 @@ BOOL CPlainleafApp::InitInstance(const std::u16string& bookArgument) {
     InitCommonControlsEx(&controls);
     InstallWaitCursor();
 
-    CPlainleafDlg dlg(SystemDialogServices(), m_hInstance);
+    CPlainleafDlg dlg(SystemDialogServices(), m_hInstance, UserUiLanguage());
     if (!bookArgument.empty()) dlg.TakeBookWhenOpened(bookArgument);
     dlg.DoModal();  // its result is not looked at
     return FALSE;

@@ -10,8 +10,9 @@ class CPlainleafApp {
 public:
     explicit CPlainleafApp(HINSTANCE instance) : m_hInstance(instance) {}
 
-    // Shows the main dialog until it is closed, with the book named by the command line, if
-    // any, taken as if browsed for. FALSE then, as there is nothing more to run.
+    // Shows the main dialog in the user's UI language until it is closed, with the book named by
+    // the command line, if any, taken as if browsed for. FALSE then, as there is nothing more to
+    // run.
     BOOL InitInstance(const std::u16string& bookArgument);
 
 private:

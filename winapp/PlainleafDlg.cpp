@@ -3,11 +3,12 @@
 #include "frontend/ResourceIds.h"
 #include "winapp/AboutDlg.h"
 #include "winapp/CenterWindow.h"
+#include "winapp/Resources.h"
 #include "winapp/WideText.h"
 
-CPlainleafDlg::CPlainleafDlg(DialogServices services, HINSTANCE instance)
+CPlainleafDlg::CPlainleafDlg(DialogServices services, HINSTANCE instance, UiLanguage language)
     : m_hIcon(LoadIconW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME))), m_services(std::move(services)),
-      m_hInstance(instance) {}
+      m_hInstance(instance), m_language(language) {}
 
 CPlainleafDlg::~CPlainleafDlg() {
     if (m_hWnd && !m_modal) DestroyWindow(m_hWnd);
@@ -15,14 +16,15 @@ CPlainleafDlg::~CPlainleafDlg() {
 
 INT_PTR CPlainleafDlg::DoModal() {
     m_modal = true;
-    return DialogBoxParamW(m_hInstance, MAKEINTRESOURCEW(IDD_PLAINLEAF_DIALOG), nullptr, DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    const DLGTEMPLATE* tmpl = FindDialogResource(m_hInstance, IDD_PLAINLEAF_DIALOG, m_language);
+    return tmpl ? DialogBoxIndirectParamW(m_hInstance, tmpl, nullptr, DialogProc, reinterpret_cast<LPARAM>(this)) : -1;
 }
 
 HWND CPlainleafDlg::Create() {
     m_modal = false;
-    return CreateDialogParamW(m_hInstance, MAKEINTRESOURCEW(IDD_PLAINLEAF_DIALOG), nullptr, DialogProc,
-                              reinterpret_cast<LPARAM>(this));
+    const DLGTEMPLATE* tmpl = FindDialogResource(m_hInstance, IDD_PLAINLEAF_DIALOG, m_language);
+    return tmpl ? CreateDialogIndirectParamW(m_hInstance, tmpl, nullptr, DialogProc, reinterpret_cast<LPARAM>(this))
+                : nullptr;
 }
 
 INT_PTR CALLBACK CPlainleafDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -120,18 +122,15 @@ BOOL CPlainleafDlg::OnInitDialog() {
 void CPlainleafDlg::AppendAboutItem() {
     HMENU menu = GetSystemMenu(m_hWnd, FALSE);
     if (!menu) return;
-    // Length 0 gives the string in the resource itself; it is not NUL-terminated there.
-    const wchar_t* text = nullptr;
-    const int length = LoadStringW(m_hInstance, IDS_ABOUTBOX, reinterpret_cast<LPWSTR>(&text), 0);
-    if (length <= 0) return;
-    const std::wstring item(text, static_cast<std::size_t>(length));
+    const std::wstring item = LoadStringResource(m_hInstance, IDS_ABOUTBOX, m_language);
+    if (item.empty()) return;
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, item.c_str());
 }
 
 BOOL CPlainleafDlg::OnSysCommand(UINT id) {
     if ((id & 0xFFF0) != IDM_ABOUTBOX) return FALSE;
-    CAboutDlg dlgAbout(m_hInstance);
+    CAboutDlg dlgAbout(m_hInstance, m_language);
     dlgAbout.DoModal(m_hWnd);
     return TRUE;
 }

@@ -9,12 +9,15 @@
 #include <string>
 
 #include "frontend/FileSelection.h"
+#include "text/UiLanguage.h"
 #include "winapp/DialogServices.h"
 
 class CPlainleafDlg {
 public:
+    // The dialog speaking the language: its template, texts and every box it shows.
     explicit CPlainleafDlg(DialogServices services = SystemDialogServices(),
-                           HINSTANCE instance = GetModuleHandleW(nullptr));
+                           HINSTANCE instance = GetModuleHandleW(nullptr), UiLanguage language = UiLanguage::Chinese);
+    UiLanguage Language() const { return m_language; }
     virtual ~CPlainleafDlg();
     CPlainleafDlg(const CPlainleafDlg&) = delete;
     CPlainleafDlg& operator=(const CPlainleafDlg&) = delete;
@@ -60,6 +63,7 @@ private:
 
     DialogServices m_services;
     HINSTANCE m_hInstance;
+    UiLanguage m_language;
     HWND m_hWnd = nullptr;
     bool m_modal = false;
     std::optional<std::u16string> m_bookWhenOpened;

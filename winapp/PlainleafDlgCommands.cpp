@@ -60,7 +60,7 @@ std::optional<std::u16string> CPlainleafDlg::RunFileDialog(const FileDialogSetup
 }
 
 void CPlainleafDlg::OnBrowseEpub() {
-    const std::optional<std::u16string> chosen = RunFileDialog(EpubFileDialogSetup());
+    const std::optional<std::u16string> chosen = RunFileDialog(EpubFileDialogSetup(m_language));
     if (!chosen) return;
     TakeBook(ChooseBook(*chosen));
 }
@@ -74,7 +74,7 @@ void CPlainleafDlg::TakeBook(const ChosenBook& book) {
 }
 
 void CPlainleafDlg::OnBrowseTxt() {
-    const std::optional<std::u16string> chosen = RunFileDialog(TxtFileDialogSetup());
+    const std::optional<std::u16string> chosen = RunFileDialog(TxtFileDialogSetup(m_language));
     if (!chosen) return;
     m_strTxtPath = *chosen;
     UpdateData(FALSE);
@@ -89,6 +89,7 @@ void CPlainleafDlg::OnOK() {
         GetCheckedRadioButton(IDC_SPEED_FIRST, IDC_ACCURACY_FIRST) == IDC_SPEED_FIRST ? SpeedFirst : AccuracyFirst;
     request.withChapterTitles = IsDlgButtonChecked(m_hWnd, IDC_CHAPTER_TITLES) == BST_CHECKED;
     request.withBookInfo = IsDlgButtonChecked(m_hWnd, IDC_BOOK_INFO) == BST_CHECKED;
+    request.language = m_language;
     Win32DialogShell shell(m_hWnd, m_services);
     RunConvertCommand(request, shell);
 }

@@ -56,14 +56,44 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PLAINLEAF_PUBLISHER}"
 !define MUI_ICON "${PLAINLEAF_ICON}"
 !define MUI_UNICON "${PLAINLEAF_ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\plainleaf.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "$(PLAINLEAF_RUN_TEXT)"
+!define MUI_DIRECTORYPAGE_TEXT_TOP "$(PLAINLEAF_DIRECTORY_TEXT)"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-; The program speaks Chinese; the installer does too unless Windows' own language is English.
+; The installer speaks the program's language: Chinese for a Chinese UI language (Simplified,
+; Traditional, Hong Kong, ...), English for every other one. NSIS by itself would fall back to
+; the first language below for a UI language it has no strings for. Every text of our own is a
+; LangString in both languages; makensis -WX fails on one that lacks a language.
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
+
+LangString PLAINLEAF_DIRECTORY_TEXT ${LANG_SIMPCHINESE} "Plainleaf 将为当前用户安装到下面的文件夹，不需要管理员权限。要安装到其他文件夹，请单击“浏览”选择。"
+LangString PLAINLEAF_DIRECTORY_TEXT ${LANG_ENGLISH} "Plainleaf will be installed for you alone into the folder below; no administrator rights are needed. To install it into another folder, click Browse and choose one."
+LangString PLAINLEAF_RUN_TEXT ${LANG_SIMPCHINESE} "运行 Plainleaf"
+LangString PLAINLEAF_RUN_TEXT ${LANG_ENGLISH} "Run Plainleaf"
+LangString PLAINLEAF_SHORTCUT_TEXT ${LANG_SIMPCHINESE} "把 EPUB 电子书转换为纯文本文件"
+LangString PLAINLEAF_SHORTCUT_TEXT ${LANG_ENGLISH} "Turn an EPUB e-book into a plain-text file"
+
+!macro PLAINLEAF_CHOOSE_LANGUAGE
+  System::Call 'kernel32::GetUserDefaultUILanguage() i .r0'
+  IntOp $0 $0 & 0x3FF
+  ${If} $0 = 4
+    StrCpy $LANGUAGE ${LANG_SIMPCHINESE}
+  ${Else}
+    StrCpy $LANGUAGE ${LANG_ENGLISH}
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro PLAINLEAF_CHOOSE_LANGUAGE
+FunctionEnd
+
+Function un.onInit
+  !insertmacro PLAINLEAF_CHOOSE_LANGUAGE
+FunctionEnd
 
 ; OpenCC's dictionaries (Simplified <-> Traditional), made by cmake/WindowsPackages.cmake.
 !include "${PLAINLEAF_OPENCC_NSH}"
@@ -74,7 +104,9 @@ Section "Plainleaf" SectionMain
   File "/oname=plainleaf-cli.exe" "${PLAINLEAF_CLI}"
   File "/oname=plainleaf.exe" "${PLAINLEAF_DIALOG}"
   !insertmacro PLAINLEAF_OPENCC_INSTALL
-  CreateShortcut "${SHORTCUT}" "$INSTDIR\plainleaf.exe" "" "$INSTDIR\plainleaf.exe" 0
+  ; The entry's name is the program's in every language; its description speaks the user's.
+  CreateShortcut "${SHORTCUT}" "$INSTDIR\plainleaf.exe" "" "$INSTDIR\plainleaf.exe" 0 SW_SHOWNORMAL "" \
+    "$(PLAINLEAF_SHORTCUT_TEXT)"
 
   ; "Open with": a ProgID of our own, named among the .epub type's candidates. The default
   ; value of .epub (the user's chosen program) stays as it is.

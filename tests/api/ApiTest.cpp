@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "api/ApiSupport.h"
+#include "support/ScopedState.h"
 #include "support/TestFiles.h"
 #include "text/Utf.h"
 
@@ -77,8 +78,11 @@ std::string ChaptersJoined(const std::string& book, const plainleaf_options& opt
     return joined;
 }
 
+// In a Chinese locale, the library's and the command line's (whose texts it is compared with) own.
+// (On Windows the UI language decides, which is the one Wine starts in: Chinese for these tests.)
 class ApiTest : public ::testing::Test {
 protected:
+    ScopedLocale chinese{kChineseLocale};
     ScratchWorkRoot temp{"cache"};
     void TearDown() override { EXPECT_EQ(LeftIn(temp.WorkRoot()), std::vector<std::string>{}); }
 };
@@ -229,6 +233,7 @@ TEST_F(ApiTest, BadBooksGiveTheirStatusThroughEveryEntryPoint) {
         std::string book;
         plainleaf_status status;
         std::string message;  // the beginning of the command line's words
+        const char* locale = kChineseLocale;
     };
     const Case cases[] = {
         {temp / "missing.epub", PLAINLEAF_ERROR_NOT_FOUND, "请选择正确的Epub文件！ 没有这个文件"},
@@ -238,11 +243,20 @@ TEST_F(ApiTest, BadBooksGiveTheirStatusThroughEveryEntryPoint) {
         {temp / "nopackage.epub", PLAINLEAF_ERROR_NO_PACKAGE, "格式转换失败 或 空的Epub文档！ 书中没有包文件"},
         {temp / "blank.epub", PLAINLEAF_ERROR_NO_TEXT, "格式转换失败 或 空的Epub文档！ 书中没有可以转换的文本"},
         {temp / "\xff\xfe.epub", PLAINLEAF_ERROR_ARGUMENT, "路径不是有效的 UTF-8，无法处理："},
+        // The messages follow the locale of the moment, as the command line's do.
+        {temp / "missing.epub", PLAINLEAF_ERROR_NOT_FOUND, "Please choose an existing EPUB file. No such file",
+         kEnglishLocale},
+        {temp / "nopackage.epub", PLAINLEAF_ERROR_NO_PACKAGE,
+         "The conversion failed, or the EPUB book is empty. The book has no package document", kEnglishLocale},
     };
     // Accuracy first: the scanner would give the chapters' <title> as text.
     const plainleaf_options options = Options(PLAINLEAF_MODE_ACCURACY);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.book);
+#ifdef _WIN32
+        if (std::string_view(c.locale) != kChineseLocale) continue;  // the UI language is the process's, not the locale's
+#endif
+        SCOPED_TRACE(c.book + " in " + c.locale);
+        const ScopedLocale locale(c.locale);
         const char* book = c.book.c_str();
         const std::string target = temp / "out.txt";
         plainleaf_result result = Result();

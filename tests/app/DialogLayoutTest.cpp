@@ -1,5 +1,6 @@
 // Templates 102 and 100 as the user meets them: controls, ids, texts, places, Tab order, the
-// window frame, and the state the main dialog opens in.
+// window frame, and the state the main dialog opens in; in English too, where every text must
+// still fit its control.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include "Suites.h"
@@ -59,6 +61,46 @@ std::vector<QWidget*> TabChain(QWidget* dialog) {
     for (QWidget* w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain())
         if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
     return chain;
+}
+
+// The room a control's text needs, in pixels: the text's extent in the control's font, and for
+// buttons the indicator or margins the style draws beside it.
+int WidthNeeded(const QWidget* w) {
+    const QFontMetrics metrics(w->font());
+    const int text = metrics.horizontalAdvance(TextOf(w));
+    const QStyle* style = w->style();
+    if (qobject_cast<const QCheckBox*>(w))
+        return text + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    if (qobject_cast<const QRadioButton*>(w))
+        return text + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+    if (qobject_cast<const QPushButton*>(w)) return text + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+    if (qobject_cast<const QGroupBox*>(w)) return w->minimumSizeHint().width();
+    return text;
+}
+
+void ExpectTextsFit(const std::vector<QWidget*>& controls) {
+    for (const QWidget* w : controls) {
+        if (TextOf(w).isEmpty() || qobject_cast<const QLineEdit*>(w)) continue;
+        QVERIFY2(
+            WidthNeeded(w) <= w->width(),
+            qPrintable(QString("\"%1\" needs %2 pixels, has %3").arg(TextOf(w)).arg(WidthNeeded(w)).arg(w->width())));
+        if (!qobject_cast<const QGroupBox*>(w))
+            QVERIFY2(QFontMetrics(w->font()).height() <= w->height(), qPrintable(TextOf(w)));
+    }
+}
+
+// The widgets against the shared template of their language, place by place.
+void ExpectMatchesTemplate(const std::vector<QWidget*>& controls, const DialogTemplate& tmpl, const QFont& font) {
+    const DialogBaseUnits units = BaseUnitsOf(font);
+    QCOMPARE(controls.size(), tmpl.controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const DialogControl& c = tmpl.controls[i];
+        QCOMPARE(ControlId(controls[i]), c.id);
+        QCOMPARE(TextOf(controls[i]), QString::fromStdU16String(std::u16string(c.text)));
+        QCOMPARE(controls[i]->geometry(), MapDialogRect(QRect(c.rect.x, c.rect.y, c.rect.width, c.rect.height), units));
+    }
 }
 
 std::vector<int> Ids(const std::vector<QWidget*>& widgets) {
@@ -124,6 +166,34 @@ private slots:
         QCOMPARE(dlg.size(), MapDialogSize(246, 100, units));
         QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
         QCOMPARE(dlg.windowTitle(), QString("Plainleaf (Marrowbook SE Plug-in)"));
+    }
+
+    void englishDialogsAreTheEnglishTemplates() {
+        ScriptedDlg dlg(UiLanguage::English);
+        ExpectMatchesTemplate(dlg.Controls(), MainDialogTemplate(UiLanguage::English), dlg.font());
+        QCOMPARE(dlg.size(), MapDialogSize(300, 114, BaseUnitsOf(dlg.font())));
+        QCOMPARE(dlg.windowTitle(), QString("Plainleaf (Marrowbook SE Plug-in)"));
+        QCOMPARE(TextOf(dlg.GetDlgItem(IDOK)), QString("Convert"));
+        QCOMPARE(TextOf(dlg.GetDlgItem(IDC_ACCURACY_FIRST)), QString("Accuracy first"));
+        QCOMPARE(Ids(TabChain(&dlg)), (std::vector<int>{1, 2, 1000, 1001, 1002, 1003, 1004, 1005}));
+
+        CAboutDlg about(UiLanguage::English);
+        ExpectMatchesTemplate(about.Controls(), AboutDialogTemplate(UiLanguage::English), about.font());
+        QCOMPARE(about.windowTitle(), QString("About Plainleaf"));
+        QCOMPARE(TextOf(about.Controls()[3]), QString("OK"));
+    }
+
+    void everyTextFitsItsControlInBothLanguages_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::newRow("Chinese") << UiLanguage::Chinese;
+        QTest::newRow("English") << UiLanguage::English;
+    }
+    void everyTextFitsItsControlInBothLanguages() {
+        QFETCH(UiLanguage, language);
+        ScriptedDlg dlg(language);
+        ExpectTextsFit(dlg.Controls());
+        CAboutDlg about(language);
+        ExpectTextsFit(about.Controls());
     }
 
     void mainDialogTabOrderFollowsTheTemplateAndSkipsTheRadioButtons() {
@@ -213,7 +283,7 @@ private slots:
     }
 
     void aboutBoxHasTheTemplateControls() {
-        CAboutDlg about;
+        CAboutDlg about(UiLanguage::Chinese);
         const DialogBaseUnits units = BaseUnitsOf(about.font());
         const std::vector<Expected> expected = {
             {"QLabel", -1, "", {14, 14, 20, 20}},
@@ -239,7 +309,7 @@ private slots:
     }
 
     void aboutBoxOkEndsIt() {
-        CAboutDlg about;
+        CAboutDlg about(UiLanguage::English);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         qobject_cast<QAbstractButton*>(about.Controls()[3])->click();

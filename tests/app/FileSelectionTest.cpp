@@ -64,27 +64,59 @@ private slots:
         QCOMPARE(ModeButtonForSize(qint64(1) << 32), IDC_SPEED_FIRST);
     }
 
+    void openDialogIsSetUpForExistingEpubFiles_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("accept");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("Chinese") << UiLanguage::Chinese << "选择文件"
+                                 << "epub文件(*.epub)"
+                                 << "打开(&O)"
+                                 << "取消";
+        QTest::newRow("English") << UiLanguage::English << "Choose a Book"
+                                 << "EPUB books (*.epub)"
+                                 << "&Open"
+                                 << "Cancel";
+    }
     void openDialogIsSetUpForExistingEpubFiles() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, filter);
         QFileDialog dialog;
-        ConfigureFileDialog(dialog, EpubFileDialogSetup());
-        QCOMPARE(dialog.windowTitle(), QString("选择文件"));
-        QCOMPARE(dialog.nameFilters(), QStringList{"epub文件(*.epub)"});
+        ConfigureFileDialog(dialog, EpubFileDialogSetup(language), language);
+        QTEST(dialog.windowTitle(), "title");
+        QCOMPARE(dialog.nameFilters(), QStringList{filter});
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog.defaultSuffix(), QString());
-        QCOMPARE(dialog.labelText(QFileDialog::Accept), QString("打开(&O)"));
+        QTEST(dialog.labelText(QFileDialog::Accept), "accept");
+        QTEST(dialog.labelText(QFileDialog::Reject), "cancel");
     }
 
+    void saveDialogAsksBeforeOverwritingTextFiles_data() {
+        QTest::addColumn<UiLanguage>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("accept");
+        QTest::newRow("Chinese") << UiLanguage::Chinese << "保存文件"
+                                 << "文本文件(*.txt)"
+                                 << "保存(&S)";
+        QTest::newRow("English") << UiLanguage::English << "Save the Text File"
+                                 << "Text files (*.txt)"
+                                 << "&Save";
+    }
     void saveDialogAsksBeforeOverwritingTextFiles() {
+        QFETCH(UiLanguage, language);
+        QFETCH(QString, filter);
         QFileDialog dialog;
-        ConfigureFileDialog(dialog, TxtFileDialogSetup());
-        QCOMPARE(dialog.windowTitle(), QString("保存文件"));
-        QCOMPARE(dialog.nameFilters(), QStringList{"文本文件(*.txt)"});
+        ConfigureFileDialog(dialog, TxtFileDialogSetup(language), language);
+        QTEST(dialog.windowTitle(), "title");
+        QCOMPARE(dialog.nameFilters(), QStringList{filter});
         QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
         QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog.defaultSuffix(), QString("txt"));
         QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        QCOMPARE(dialog.labelText(QFileDialog::Accept), QString("保存(&S)"));
+        QTEST(dialog.labelText(QFileDialog::Accept), "accept");
     }
 
     void chosenBookSizeProposesTheMode_data() {

@@ -31,7 +31,7 @@ int AnswerWithKey(unsigned style, Qt::Key key) {
         }
     });
     presser.start();
-    return RunMessageBox(nullptr, "text", "caption", style);
+    return RunMessageBox(nullptr, "text", "caption", style, UiLanguage::English);
 }
 
 class MessageBoxTest : public QObject {
@@ -40,21 +40,29 @@ class MessageBoxTest : public QObject {
 private slots:
     void styleGivesButtonsIconAndDefault_data() {
         QTest::addColumn<unsigned>("style");
+        QTest::addColumn<UiLanguage>("language");
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<int>("icon");
-        QTest::newRow("OK, no icon") << MB_OK << QStringList{"确定"} << "确定" << int(QMessageBox::NoIcon);
-        QTest::newRow("OK, error") << (MB_OK | MB_ICONERROR) << QStringList{"确定"} << "确定"
+        QTest::newRow("OK, no icon") << MB_OK << UiLanguage::Chinese << QStringList{"确定"} << "确定"
+                                     << int(QMessageBox::NoIcon);
+        QTest::newRow("OK, error") << (MB_OK | MB_ICONERROR) << UiLanguage::Chinese << QStringList{"确定"} << "确定"
                                    << int(QMessageBox::Critical);
-        QTest::newRow("Yes/No, question") << (MB_YESNO | MB_ICONQUESTION) << QStringList{"否(&N)", "是(&Y)"} << "是(&Y)"
-                                          << int(QMessageBox::Question);
+        QTest::newRow("Yes/No, question") << (MB_YESNO | MB_ICONQUESTION) << UiLanguage::Chinese
+                                          << QStringList{"否(&N)", "是(&Y)"} << "是(&Y)" << int(QMessageBox::Question);
+        QTest::newRow("OK in English") << (MB_OK | MB_ICONERROR) << UiLanguage::English << QStringList{"OK"} << "OK"
+                                       << int(QMessageBox::Critical);
+        QTest::newRow("Yes/No in English") << (MB_YESNO | MB_ICONQUESTION) << UiLanguage::English
+                                           << QStringList{"&No", "&Yes"} << "&Yes" << int(QMessageBox::Question);
     }
     void styleGivesButtonsIconAndDefault() {
         QFETCH(unsigned, style);
+        QFETCH(UiLanguage, language);
         QFETCH(QStringList, buttons);
         QFETCH(QString, defaultButton);
         QFETCH(int, icon);
-        const auto box = MakeMessageBox(nullptr, "格式转换完成！\n\n是否需要打开文档？", "格式转换完成！", style);
+        const auto box =
+            MakeMessageBox(nullptr, "格式转换完成！\n\n是否需要打开文档？", "格式转换完成！", style, language);
         QCOMPARE(box->windowTitle(), QString("格式转换完成！"));
         QCOMPARE(box->text(), QString("格式转换完成！\n\n是否需要打开文档？"));
         QCOMPARE(box->textFormat(), Qt::PlainText);

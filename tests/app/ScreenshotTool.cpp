@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     const QDir out(QString::fromLocal8Bit(argv[1]));
     app.PrepareDesktop();
 
-    CPlainleafDlg dlg;
+    CPlainleafDlg dlg(app.Language());
     dlg.show();
     bool ok = SaveWindow(dlg, out.filePath("plainleaf-dialog.png"));
 

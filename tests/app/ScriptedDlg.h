@@ -11,6 +11,7 @@
 
 #include "app/FileDialogSetup.h"
 #include "app/PlainleafDlg.h"
+#include "platform/UserLanguage.h"
 
 struct ShownBox {
     QString text;
@@ -20,6 +21,9 @@ struct ShownBox {
 
 class ScriptedDlg : public CPlainleafDlg {
 public:
+    // In the language the locale gives, as the program starts it.
+    explicit ScriptedDlg(UiLanguage language = UserUiLanguage()) : CPlainleafDlg(language) {}
+
     int MessageBox(const QString& text, const QString& caption, unsigned style) override;
     std::optional<QString> RunFileDialog(const FileDialogSetup& setup) override;
     void OpenWithAssociatedProgram(const QString& path) override { opened.push_back(path); }

@@ -1,6 +1,7 @@
 #pragma once
-// What the command line's tests share: a scratch work root, plainleaf-cli's logic run in this
-// process with what it says collected, and books of one chapter.
+// What the command line's tests share: a Chinese locale (the command line's own language, which
+// the plainleaf-cli processes that the tests start inherit), a scratch work root, plainleaf-cli's
+// logic run in this process with what it says collected, and books of one chapter.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "support/ScopedState.h"
 #include "support/TestFiles.h"
 
 // ASCII text as a text file in the system's format holds it: UTF-16LE.
@@ -26,6 +28,7 @@ inline bool Holds(const std::string& file, std::string_view ascii) {
 
 class CommandLineFixture : public ::testing::Test {
 protected:
+    ScopedLocale chinese{kChineseLocale};
     ScratchWorkRoot temp{"cache"};
     std::ostringstream out, err;
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <sstream>
 
+#include "frontend/CommandLineTexts.h"
+#include "support/ScopedState.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -58,8 +62,71 @@ TEST(ThreadsPerBook, SharesTheProcessorsOut) {
             << c.processors << " processors, " << c.running << " books";
 }
 
+// Every wrong command line is told in the user's language, in one line.
+TEST(ParseCommandLine, TellsAWrongCommandLineInEitherLanguage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string chinese, english;
+    };
+    const Case cases[] = {
+        {{"-o"}, "-o 需要一个文件夹", "-o needs a folder"},
+        {{"-o", "-", "a.epub"},
+         "-o 需要一个文件夹；-（标准输出）只能容纳一本书的文本",
+         "-o needs a folder; - (standard output) holds one book's text only"},
+        {{"-j", "0", "a.epub"},
+         "-j 需要同时转换的书数，从 1 到 256",
+         "-j needs a number of books at once from 1 to 256"},
+        {{"--threads=9", "a.epub"},
+         "--threads 需要每本书的线程数，从 1 到 8",
+         "--threads needs a number of threads per book from 1 to 8"},
+        {{"--encoding", "latin-1", "a.epub"},
+         "--encoding 需要 utf-16le、utf-8、utf-8-bom、utf-16be、gb18030、gbk 或 big5",
+         "--encoding needs utf-16le, utf-8, utf-8-bom, utf-16be, gb18030, gbk or big5"},
+        {{"--newline=cr", "a.epub"}, "--newline 需要 crlf 或 lf", "--newline needs crlf or lf"},
+        {{"--bogus", "a.epub"}, "未知的选项 --bogus", "unknown option --bogus"},
+        {{}, "没有给出书", "no book given"},
+        {{"a.epub", "b.epub", "c.epub"}, "几本书需要 -o DIR", "several books need -o DIR"},
+        {{"-", "out.txt"},
+         "- 表示标准输出，即文本的去处；书必须是一个文件",
+         "- names standard output, where the text goes; a book must be a file"},
+    };
+    for (const Case& c : cases) {
+        for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
+            std::string error;
+            EXPECT_FALSE(ParseCommandLine(c.args, error, language));
+            EXPECT_EQ(error, language == UiLanguage::English ? c.english : c.chinese);
+        }
+    }
+}
+
+// Every text of the command line has its English one, and the help names the same options in both.
+TEST(CommandLineCatalogue, HasNoGapAndBothHelpsListTheSameOptions) {
+    ASSERT_FALSE(CommandLineCatalogue().empty());
+    for (const CliTextEntry& entry : CommandLineCatalogue()) {
+        EXPECT_FALSE(entry.text.chinese.empty()) << int(entry.id);
+        EXPECT_FALSE(entry.text.english.empty()) << entry.text.chinese;
+        for (const std::string_view mark : {"%1", "%2", "%3", "%4"})
+            EXPECT_EQ(entry.text.chinese.find(mark) == std::string_view::npos,
+                      entry.text.english.find(mark) == std::string_view::npos)
+                << entry.text.chinese;
+    }
+    auto optionsOf = [](const std::string& help) {
+        std::set<std::string> options;
+        const std::regex option("(^|[ ,])(--?[a-z][a-z0-9-]*)");
+        for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it)
+            options.insert((*it)[2]);
+        return options;
+    };
+    const std::set<std::string> chinese = optionsOf(UsageText(UiLanguage::Chinese));
+    EXPECT_GT(chinese.size(), 15u);
+    EXPECT_EQ(optionsOf(UsageText(UiLanguage::English)), chinese);
+    EXPECT_TRUE(UsageText(UiLanguage::Chinese).starts_with("用法: plainleaf-cli [选项] BOOK.epub"));
+    EXPECT_TRUE(UsageText(UiLanguage::English).starts_with("Usage: plainleaf-cli [options] BOOK.epub"));
+}
+
 class RunCommandLineTest : public ::testing::Test {
 protected:
+    ScopedLocale chinese{kChineseLocale};
     ScratchWorkRoot temp{"cache"};
     std::ostringstream out, err;
 

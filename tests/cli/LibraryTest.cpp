@@ -21,7 +21,7 @@ TEST(ShardTest, KOfNIsTakenOnlyWhenKIsBelowN) {
           Case{"1/1", false, 0, 0}, Case{"-1/2", false, 0, 0}, Case{"1/", false, 0, 0}, Case{"1", false, 0, 0},
           Case{"a/2", false, 0, 0}, Case{"1/2/3", false, 0, 0}}) {
         std::string error;
-        const std::optional<Shard> shard = ParseShard(c.text, error);
+        const std::optional<Shard> shard = ParseShard(c.text, error, UiLanguage::English);
         ASSERT_EQ(shard.has_value(), c.valid) << c.text;
         if (shard) EXPECT_TRUE(shard->index == c.index && shard->count == c.count) << c.text;
         else EXPECT_NE(error.find("--shard"), std::string::npos) << error;
@@ -42,7 +42,7 @@ TEST(ShardTest, AnArrayTaskIsItsPlaceAmongTheArraysTasks) {
         ScopedEnv id("SLURM_ARRAY_TASK_ID", c.id), min("SLURM_ARRAY_TASK_MIN", c.min),
             count("SLURM_ARRAY_TASK_COUNT", c.count), step("SLURM_ARRAY_TASK_STEP", c.step);
         std::string error;
-        const std::optional<Shard> shard = ShardOfArrayTask(error);
+        const std::optional<Shard> shard = ShardOfArrayTask(error, UiLanguage::English);
         ASSERT_EQ(shard.has_value(), c.valid) << (c.id ? c.id : "unset");
         if (shard) EXPECT_TRUE(shard->index == c.index && shard->count == c.total);
         else EXPECT_NE(error.find("--shard auto"), std::string::npos) << error;

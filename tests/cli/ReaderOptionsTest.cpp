@@ -67,7 +67,7 @@ TEST_F(ReaderOptionsTest, RefusesWhatCannotBeDone) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ParseCommandLine(c.args, error)) << c.args[0];
+        EXPECT_FALSE(ParseCommandLine(c.args, error, UiLanguage::English)) << c.args[0];
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
     std::string error;

@@ -711,6 +711,11 @@ TEST_F(UserFilesTest, EachFailureSaysWhy) {
     auto failed = [&](const std::string& book, const std::string& why) {
         return book + ": 格式转换失败 或 空的Epub文档！ " + why + "\n";
     };
+    auto failedInEnglish = [&](const std::string& book, const std::string& why) {
+        return book + ": The conversion failed, or the EPUB book is empty. " + why + "\n";
+    };
+    // The child inherits the test's Chinese locale unless told otherwise.
+    const Cli::Env english = {{"LC_ALL", kEnglishLocale}};
     auto usage = [](const std::string& first) { return "plainleaf-cli: " + first; };
     enum Output { Collected, Full, ReaderGone };
     struct Case {
@@ -769,8 +774,42 @@ TEST_F(UserFilesTest, EachFailureSaysWhy) {
          Full},
         // As `plainleaf-cli book.epub - | head -1`: nothing to tell, and no work folder left.
         {"reader gone", {novel, "-"}, kExitReaderGone, "", {}, ReaderGone},
-        {"bad -j", {"-j", "0", novel}, kExitUsage, usage("-j ")},
-        {"bad --encoding", {"--encoding=latin-1", novel}, kExitUsage, usage("--encoding ")},
+        {"bad -j", {"-j", "0", novel}, kExitUsage, usage("-j 需要")},
+        {"bad --encoding", {"--encoding=latin-1", novel}, kExitUsage, usage("--encoding 需要")},
+        // One of each kind in English: the dialog's message and the reason, a file error, a run
+        // without books, standard output, a wrong command line.
+        {"missing in English",
+         {temp / "Missing.epub", target},
+         kExitFailure,
+         temp / "Missing.epub: Please choose an existing EPUB file. No such file\n",
+         english},
+        {"text in English",
+         {temp / "Text.epub", target},
+         kExitFailure,
+         failedInEnglish(temp / "Text.epub", "The file is not a ZIP archive (an EPUB book is one)"),
+         english},
+        {"output folder missing in English",
+         {novel, temp / "no/such/out.txt"},
+         kExitFailure,
+         novel + ": " + temp / "no/such/out.txt contains an incorrect path. The output folder does not exist: " +
+             temp / "no/such\n",
+         english},
+        {"no books in English",
+         {"-o", temp / "new-out", temp / "no-books"},
+         kExitFailure,
+         "plainleaf-cli: no EPUB files (*.epub) found\n",
+         english},
+        {"standard output full in English",
+         {novel, "-"},
+         kExitFailure,
+         novel + ": An unexpected error occurred while accessing -. Writing to standard output failed: " +
+             std::strerror(ENOSPC) + "\n",
+         english,
+         Full},
+        {"bad -j in English", {"-j", "0", novel}, kExitUsage, usage("-j needs"), english},
+        // A locale that no machine has, and one without its territory: the language is in the name.
+        {"zh alone", {"-j", "0", novel}, kExitUsage, usage("-j 需要"), {{"LC_ALL", "zh"}}},
+        {"no such locale", {"-j", "0", novel}, kExitUsage, usage("-j needs"), {{"LC_ALL", "xx_NOWHERE.UTF-8"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -788,7 +827,8 @@ TEST_F(UserFilesTest, EachFailureSaysWhy) {
             // The error and where the usage is told: not the whole usage.
             const std::string first = ended.err.substr(0, ended.err.find('\n') + 1);
             EXPECT_TRUE(first.starts_with(c.err)) << ended.err;
-            EXPECT_EQ(ended.err.substr(first.size()), UsageHint());
+            EXPECT_EQ(ended.err.substr(first.size()),
+                      UsageHint(first.find("needs") != std::string::npos ? UiLanguage::English : UiLanguage::Chinese));
             EXPECT_EQ(ended.out, "");
         } else {
             EXPECT_EQ(ended.err, c.err);

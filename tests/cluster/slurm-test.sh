@@ -11,6 +11,9 @@
 set -euo pipefail
 
 cli=$(readlink -f "$1") slurm_script=$(readlink -f "$2") corpus=$(readlink -f "$3")
+# The summaries it reads are the program's Chinese ones, whatever the machine's locale.
+unset LANGUAGE
+export LC_ALL=zh_CN.UTF-8
 here=$(dirname "$(readlink -f "$0")")
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: the test cluster's daemons run as root (munge as its own user)"

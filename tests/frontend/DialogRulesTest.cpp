@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/DialogRules.h"
+#include "frontend/DialogTexts.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -23,6 +24,19 @@ TEST(PreselectedMode, SpeedFirstFromOneMebibyte) {
     EXPECT_EQ(PreselectedMode(1'048'575), AccuracyFirst);
     EXPECT_EQ(PreselectedMode(1'048'576), SpeedFirst);
     EXPECT_EQ(PreselectedMode(std::uint64_t(1) << 40), SpeedFirst);
+}
+
+// Every text of the dialogs has its English one; a gap would still show the Chinese text.
+TEST(DialogCatalogue, HasNoGapInEitherLanguage) {
+    ASSERT_FALSE(DialogCatalogue().empty());
+    for (const DialogTextEntry& entry : DialogCatalogue()) {
+        EXPECT_FALSE(entry.text.chinese.empty()) << int(entry.id);
+        EXPECT_FALSE(entry.text.english.empty()) << U8(std::u16string(entry.text.chinese));
+        // "%1" in one language is "%1" in the other.
+        EXPECT_EQ(entry.text.chinese.find(u"%1") == std::u16string_view::npos,
+                  entry.text.english.find(u"%1") == std::u16string_view::npos)
+            << U8(std::u16string(entry.text.chinese));
+    }
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ then
 fi
 
 export LC_ALL=C.UTF-8
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/zh_CN/man1/*.1.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || Fail "man -l $(basename "$page")"
   [ -z "$warnings" ] || { echo "$warnings"; Fail "man warns on $(basename "$page")"; }
 done

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "assembly/OutputFile.h"
+#include "frontend/DialogTexts.h"
 #include "platform/FileSystem.h"
 #include "support/TestFiles.h"
 
@@ -53,7 +54,7 @@ TEST(ReplaceFileContents, KeepsTheOldFileWhenTheWriteFails) {
     EXPECT_EQ(WriteWithSizeLimit(temp / "book.txt", text, 4096), FileErrorCause::DiskFull);
     EXPECT_EQ(ReadBytes(temp / "book.txt"), "the old text");
     EXPECT_EQ(NamesIn(temp.path()), std::vector<std::string>{"book.txt"}) << "the partial file is removed";
-    EXPECT_EQ(FileErrorMessage(FileErrorCause::DiskFull, U16(temp / "book.txt")),
+    EXPECT_EQ(FileErrorMessage(FileErrorCause::DiskFull, U16(temp / "book.txt"), UiLanguage::Chinese),
               U16("访问 " + temp / "book.txt" + " 时磁盘已满。"));
 
     EXPECT_EQ(WriteWithSizeLimit(temp / "new.txt", text, 4096), FileErrorCause::DiskFull);

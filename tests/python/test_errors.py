@@ -153,3 +153,20 @@ def test_a_failed_conversion_leaves_an_existing_target_as_it_was(tmp_path):
     with pytest.raises(plainleaf.BookError):
         plainleaf.convert_file(text_file(tmp_path), target)
     assert target.read_text() == "the user's own text"
+
+
+@pytest.mark.parametrize(
+    "locale, words",
+    [
+        ("zh_CN.UTF-8", "请选择正确的Epub文件！ 没有这个文件"),
+        ("en_US.UTF-8", "Please choose an existing EPUB file. No such file"),
+        ("C", "Please choose an existing EPUB file. No such file"),
+    ],
+)
+def test_the_message_speaks_the_users_language(tmp_path, monkeypatch, locale, words):
+    # As plainleaf-cli's: the locale of the moment decides; LANGUAGE would come first.
+    monkeypatch.delenv("LANGUAGE", raising=False)
+    monkeypatch.setenv("LC_ALL", locale)
+    with pytest.raises(FileNotFoundError) as raised:
+        plainleaf.convert(tmp_path / "missing.epub")
+    assert words in str(raised.value)

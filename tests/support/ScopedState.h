@@ -35,3 +35,18 @@ private:
     std::string old_;
     bool had_;
 };
+
+// The locale the programs take their language from (and the ANSI code page, on Linux): LC_ALL
+// set to name and LANGUAGE, which would come first, removed, for the guard's lifetime. A test
+// that checks a text of either language sets it, whatever locale the machine runs in.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name) : language_("LANGUAGE", nullptr), all_("LC_ALL", name) {}
+
+private:
+    ScopedEnv language_;
+    ScopedEnv all_;
+};
+
+inline constexpr char kChineseLocale[] = "zh_CN.UTF-8";
+inline constexpr char kEnglishLocale[] = "en_US.UTF-8";

@@ -61,6 +61,18 @@ TEST(Win32Browse, SaveDialogIsAskedForTextFilesAndAsksBeforeOverwriting) {
     EXPECT_EQ(shown.defaultExtension.value_or(L"none"), L"*.txt");
 }
 
+TEST(Win32Browse, TheFileDialogsSpeakTheDialogsLanguage) {
+    ScriptedDialog dialog(std::nullopt, UiLanguage::English);
+    dialog.Click(IDC_BROWSE_EPUB);
+    dialog.Click(IDC_BROWSE_TXT);
+    ASSERT_EQ(dialog.fileDialogs.size(), 2u);
+    EXPECT_EQ(dialog.fileDialogs[0].title, L"Choose a Book");
+    EXPECT_EQ(dialog.fileDialogs[0].filter, ListOf(L"EPUB books (*.epub)\0*.epub\0\0"));
+    EXPECT_EQ(dialog.fileDialogs[1].title, L"Save the Text File");
+    EXPECT_EQ(dialog.fileDialogs[1].filter, ListOf(L"Text files (*.txt)\0*.txt\0\0"));
+    EXPECT_EQ(dialog.fileDialogs[1].defaultExtension.value_or(L"none"), L"*.txt");
+}
+
 TEST(Win32Browse, ChosenBookGivesTheTargetAndItsSizeProposesTheMode) {
     TempFolder folder;
     struct Case {

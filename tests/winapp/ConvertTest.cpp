@@ -108,6 +108,7 @@ TEST_F(Win32ConvertTest, BadInputIsToldInTheDefinedBoxAndTheDialogCarriesOn) {
     struct Case {
         std::wstring source, target, text, caption;
         UINT style;
+        UiLanguage language = UiLanguage::Chinese;
     };
     const Case cases[] = {
         {L"", L"", L"请选择正确的Epub文件！", L"Plainleaf", MB_OK},
@@ -115,10 +116,13 @@ TEST_F(Win32ConvertTest, BadInputIsToldInTheDefinedBoxAndTheDialogCarriesOn) {
         {book, L"", L"请选择文本文件保存位置！", L"Plainleaf", MB_OK},
         {WinPath(temp / "NotAZip.epub"), keep, L"格式转换失败 或 空的Epub文档！", L"格式转换失败",
          MB_OK | MB_ICONERROR},
+        {book, L"", L"Please choose where the text file is to be saved.", L"Plainleaf", MB_OK, UiLanguage::English},
+        {WinPath(temp / "NotAZip.epub"), keep, L"The conversion failed, or the EPUB book is empty.",
+         L"Conversion failed", MB_OK | MB_ICONERROR, UiLanguage::English},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(U(c.source + L" -> " + c.target)));
-        ScriptedDialog dialog;
+        ScriptedDialog dialog(std::nullopt, c.language);
         dialog.Type(IDC_EPUB_PATH, c.source);
         dialog.Type(IDC_TXT_PATH, c.target);
         dialog.Click(IDOK);

@@ -1,6 +1,7 @@
 // The two dialogs as the running program shows them, read back from their windows: every
 // control's id, class, text, styles and place (in pixels, as the dialog manager maps the
-// template's dialog units), the Tab order, the start state, the window menu and the About box.
+// template's dialog units), the Tab order, the start state, the window menu and the About box;
+// in both languages, where every text must fit its control.
 
 #include <windows.h>
 
@@ -13,6 +14,8 @@
 #include "ScriptedDialog.h"
 #include "frontend/DialogTemplates.h"
 #include "platform/BusyIndicator.h"
+#include "platform/UserLanguage.h"
+#include "support/TestFiles.h"
 #include "winapp/PlainleafApp.h"
 
 namespace {
@@ -130,6 +133,39 @@ void ExpectMatchesTemplate(HWND dialog, const DialogTemplate& tmpl) {
     EXPECT_EQ(child, nullptr) << "no control beyond the template's";
 }
 
+// The room the control's text takes in its font, in pixels, with the mark of a check box or radio
+// button and the margins of a button or a group box's caption.
+int WidthNeeded(HWND control) {
+    const std::wstring text = WindowText(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT extent{0, 0, 0, 0};
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const bool isStatic = ClassOf(control) == L"Static";
+    const UINT prefix = isStatic && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_SINGLELINE | prefix);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int width = extent.right - extent.left;
+    if (isStatic) return width;
+    switch (style & BS_TYPEMASK) {
+        case BS_AUTOCHECKBOX:
+        case BS_AUTORADIOBUTTON: return width + GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        case BS_GROUPBOX: return width + 16;
+        default: return width + 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+    }
+}
+
+void ExpectTextsFit(HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(child);
+        if (ClassOf(child) == L"Edit" || text.empty()) continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        EXPECT_LE(WidthNeeded(child), rect.right - rect.left) << U8(std::u16string(text.begin(), text.end()));
+    }
+}
+
 TEST(Win32MainDialog, IsTemplate102ControlByControl) {
     ScriptedDialog dialog;
     ASSERT_NE(dialog.hwnd(), nullptr);
@@ -143,7 +179,28 @@ TEST(Win32MainDialog, IsTemplate102ControlByControl) {
     EXPECT_EQ(convert.top, place.top);
     EXPECT_EQ(convert.right - convert.left, place.right);
     EXPECT_EQ(convert.bottom - convert.top, place.bottom);
-    ExpectMatchesTemplate(dialog.hwnd(), MainDialogTemplate());
+    ExpectMatchesTemplate(dialog.hwnd(), MainDialogTemplate(UiLanguage::Chinese));
+}
+
+TEST(Win32MainDialog, InEnglishIsTheEnglishTemplate) {
+    ScriptedDialog dialog(std::nullopt, UiLanguage::English);
+    ASSERT_NE(dialog.hwnd(), nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(dialog.hwnd(), IDOK)), L"Convert");
+    EXPECT_EQ(WindowText(GetDlgItem(dialog.hwnd(), IDC_ACCURACY_FIRST)), L"Accuracy first");
+    ExpectMatchesTemplate(dialog.hwnd(), MainDialogTemplate(UiLanguage::English));
+    HMENU menu = GetSystemMenu(dialog.hwnd(), FALSE);
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"&About Plainleaf...");
+}
+
+TEST(Win32MainDialog, EveryTextFitsItsControlInBothLanguages) {
+    for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
+        SCOPED_TRACE(language == UiLanguage::English ? "English" : "Chinese");
+        ScriptedDialog dialog(std::nullopt, language);
+        ASSERT_NE(dialog.hwnd(), nullptr);
+        ExpectTextsFit(dialog.hwnd());
+    }
 }
 
 TEST(Win32MainDialog, OpensCentredWithItsStartStateAndTabOrder) {
@@ -252,7 +309,8 @@ TEST(Win32AboutBox, OpensForWindowCommands0x10To0x1FOnlyAndIsTemplate100) {
         EXPECT_EQ(WindowText(about), L"关于 Plainleaf");
         EXPECT_EQ(WindowText(GetDlgItem(about, IDOK)), L"确定");
         EXPECT_EQ(GetFocus(), GetDlgItem(about, IDOK));
-        ExpectMatchesTemplate(about, AboutDialogTemplate());
+        ExpectMatchesTemplate(about, AboutDialogTemplate(UiLanguage::Chinese));
+        ExpectTextsFit(about);
         RECT box, owner;
         GetWindowRect(about, &box);
         GetWindowRect(dialog.hwnd(), &owner);
@@ -266,6 +324,28 @@ TEST(Win32AboutBox, OpensForWindowCommands0x10To0x1FOnlyAndIsTemplate100) {
     EXPECT_EQ(AboutBoxesShownBy(dialog.hwnd(), 0x0020), 0);
     EXPECT_EQ(AboutBoxesShownBy(dialog.hwnd(), 0x0000), 0);
     EXPECT_TRUE(IsWindow(dialog.hwnd()));
+}
+
+TEST(Win32AboutBox, InEnglishIsTheEnglishTemplate) {
+    ScriptedDialog dialog(std::nullopt, UiLanguage::English);
+    const int shown = AboutBoxesShownBy(dialog.hwnd(), 0x0010, [&](HWND about) {
+        EXPECT_EQ(WindowText(about), L"About Plainleaf");
+        EXPECT_EQ(WindowText(GetDlgItem(about, IDOK)), L"OK");
+        ExpectMatchesTemplate(about, AboutDialogTemplate(UiLanguage::English));
+        ExpectTextsFit(about);
+    });
+    EXPECT_EQ(shown, 1);
+}
+
+// The UI language Wine starts in follows the locale it is started in (LC_ALL, LC_MESSAGES,
+// LANG); the program's dialog speaks it. The suite runs once in a Chinese and once in an English
+// locale.
+TEST(Win32UserUiLanguage, IsTheOneWineStartsInAndTheDialogSpeaksIt) {
+    const UiLanguage expected =
+        LanguageOfLocaleVariables(nullptr, std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    EXPECT_EQ(UserUiLanguage(), expected) << "UI language " << GetUserDefaultUILanguage();
+    ScriptedDialog dialog(std::nullopt, UserUiLanguage());
+    EXPECT_EQ(WindowText(GetDlgItem(dialog.hwnd(), IDOK)), expected == UiLanguage::English ? L"Convert" : L"转换");
 }
 
 TEST(Win32MainDialog, EnterConvertsAndEscapeEndsTheDialog) {

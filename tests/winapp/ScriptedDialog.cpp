@@ -4,7 +4,7 @@
 
 #include "support/TestFiles.h"
 
-ScriptedDialog::ScriptedDialog(std::optional<std::u16string> bookArgument) {
+ScriptedDialog::ScriptedDialog(std::optional<std::u16string> bookArgument, UiLanguage language) {
     DialogServices services;
     services.messageBox = [this](HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
         return MessageBox(owner, text, caption, style);
@@ -16,7 +16,7 @@ ScriptedDialog::ScriptedDialog(std::optional<std::u16string> bookArgument) {
         opened.push_back({owner, verb ? verb : L"", file ? file : L"", parameters != nullptr, folder != nullptr, show});
         return reinterpret_cast<HINSTANCE>(42);
     };
-    dlg_ = std::make_unique<CPlainleafDlg>(std::move(services), GetModuleHandleW(nullptr));
+    dlg_ = std::make_unique<CPlainleafDlg>(std::move(services), GetModuleHandleW(nullptr), language);
     if (bookArgument) dlg_->TakeBookWhenOpened(*bookArgument);
     dlg_->Create();
 }

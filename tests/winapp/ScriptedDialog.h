@@ -38,8 +38,11 @@ struct ShellCall {
 
 class ScriptedDialog {
 public:
-    // The book, if any, is taken as if named on the command line.
-    explicit ScriptedDialog(std::optional<std::u16string> bookArgument = std::nullopt);
+    // The book, if any, is taken as if named on the command line. The dialog speaks the language
+    // asked for: Wine's UI language is fixed when the test process starts, so the tests say which
+    // one they look at.
+    explicit ScriptedDialog(std::optional<std::u16string> bookArgument = std::nullopt,
+                            UiLanguage language = UiLanguage::Chinese);
     ScriptedDialog(const ScriptedDialog&) = delete;
     ScriptedDialog& operator=(const ScriptedDialog&) = delete;
 

@@ -1,0 +1,5 @@
+#include "platform/UserLanguage.h"
+
+#include <windows.h>
+
+UiLanguage UserUiLanguage() { return LanguageOfWindowsLangId(GetUserDefaultUILanguage()); }
