@@ -131,7 +131,8 @@ void ConvertChaptersInOrder(std::size_t count, unsigned workers,
     if (workers > 1 && count > 1) {
         OrderedWork work(count, 2 * std::size_t{workers}, sizes, convert);
         WorkerThreads threads(work);
-        if (threads.Start(workers) > 0) {
+        // A thread without a chapter of its own would only cost its start.
+        if (threads.Start(static_cast<unsigned>(std::min<std::size_t>(workers, count))) > 0) {
             for (std::size_t i = 0; i < count; ++i) deliver(i, work.Take(i));
             return;
         }

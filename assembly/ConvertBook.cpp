@@ -267,7 +267,7 @@ private:
 // meanwhile. Without a thread it unpacks on the calling one.
 class ExtractionThread {
 public:
-    ExtractionThread(EpubBook& book, ExtractionProgress& progress) {
+    ExtractionThread(EpubBook& book, ExtractionProgress& progress, unsigned threads) : threads_(threads) {
         try {
             thread_ = std::thread([this, &book, &progress] { Extract(book, progress); });
         } catch (const std::system_error&) {
@@ -288,7 +288,7 @@ public:
 private:
     void Extract(EpubBook& book, ExtractionProgress& progress) {
         try {
-            prepared_ = PrepareBook(book, progress);
+            prepared_ = PrepareBook(book, progress, threads_);
         } catch (...) {
             error_ = std::current_exception();
         }
@@ -299,6 +299,7 @@ private:
         if (thread_.joinable()) thread_.join();
     }
 
+    const unsigned threads_;
     bool prepared_ = false;
     std::exception_ptr error_;
     std::thread thread_;
@@ -384,11 +385,11 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     bool prepared;
     if (sink.CanRewind()) {
         // The early run's memory is the calling thread's, which goes on to use it again.
-        ExtractionThread extraction(book, progress);
+        ExtractionThread extraction(book, progress, workers);
         early.Run();  // until its book is written, or it gives up
         prepared = extraction.Prepared();
     } else {
-        prepared = PrepareBook(book);
+        prepared = PrepareBook(book, nullptr, workers);
     }
     if (!prepared) {
         if (early.Wrote()) sink.Rewind();

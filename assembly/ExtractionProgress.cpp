@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr char16_t kAnyOtherCharacter = u'\uFFFF';
-
 bool EndsWith(std::u16string_view text, std::u16string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -19,28 +17,6 @@ bool MayBePackageFile(std::u16string_view key) {
 }
 
 }  // namespace
-
-std::optional<std::u16string> ExtractionKey(std::u16string_view relative) {
-    std::vector<std::u16string> steps;
-    for (std::u16string_view part : PathComponents(relative)) {
-        if (part.empty() || part == u".") continue;
-        if (part == u"..") {
-            if (steps.empty()) return std::nullopt;
-            steps.pop_back();
-            continue;
-        }
-        std::u16string step;
-        for (char16_t c : part)
-            step += c >= 0x80 ? kAnyOtherCharacter : c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-        steps.push_back(std::move(step));
-    }
-    std::u16string key;
-    for (const std::u16string& step : steps) {
-        if (!key.empty()) key += u'/';
-        key += step;
-    }
-    return key;
-}
 
 bool ExtractionProgress::Follows(std::int32_t members, std::uint64_t archiveBytes) {
     // Members that are tiny even packed are not worth listing to learn their sizes.

@@ -69,6 +69,3 @@ private:
     bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
     bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see
 };
-
-// The key of a path relative to the work folder; nothing for one that climbs out of it.
-std::optional<std::u16string> ExtractionKey(std::u16string_view relative);

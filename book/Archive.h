@@ -1,5 +1,7 @@
 #pragma once
-// The small archive interface that the extraction uses, over minizip and zlib.
+// The small archive interface that the extraction uses: minizip reads the directory and checks
+// each member's local header; the data is read at its offset and inflated by libdeflate in one
+// piece when it is small enough to hold, else streamed through zlib.
 //
 // Members are reached in central-directory order. A book is untrusted input: member data that
 // overlaps another member's is refused, inflation stops at the declared size, and the total
@@ -7,8 +9,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ArchiveReader;
@@ -52,14 +57,30 @@ inline constexpr std::int32_t kArchiveMemberCount = -1;
 // or extracted.
 bool GetArchiveItem(ArchiveReader* reader, std::int32_t index, ArchiveItem& item);
 
-// Every member's index, name and sizes as the central directory gives them, read quickly:
-// without the checks that GetArchiveItem makes, so that members it refuses are listed too. The
-// list ends early at a directory entry that cannot be read, as no later member can be reached.
+// Every member's index, name, attributes and sizes as the central directory gives them (no
+// time), read quickly: without the checks that GetArchiveItem makes, so that members it refuses
+// are listed too. The list ends early at a directory entry that cannot be read, as no later
+// member can be reached.
 std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader);
 
 // Writes member index as the file fileName (relative to rootFolder), or creates the
 // folder of a folder member below rootFolder. Unsafe names are skipped (false).
 bool ExtractArchiveItem(ArchiveReader* reader, std::int32_t index, std::u16string_view fileName);
+
+enum class ExtractAllOutcome { Complete, Stopped, BudgetExhausted };
+
+// Every member written as GetArchiveItem and ExtractArchiveItem, called for each index in turn,
+// would write it, with the data of several members read and inflated at once on up to `threads`
+// threads, the calling one among them. The members take their effects in directory order: each
+// one's description is read, its folders made and its file created in that order, and a member
+// that would write a file or folder where an earlier one is still being written (or might be,
+// through another spelling) waits until that one is done. The work folder thus ends as it would
+// one member after the other, and the budget holds across the threads. stop() is asked before
+// each member; progressed(done) is called one call at a time, done growing, when every member
+// before position done has been written as far as it could be. Ends early when stop() says so
+// or the budget is used up; the members already begun are finished first.
+ExtractAllOutcome ExtractAllArchiveItems(ArchiveReader* reader, unsigned threads, const std::function<bool()>& stop,
+                                         const std::function<void(std::int32_t)>& progressed);
 
 // True once the archive has used up its byte budget: the book is not to be trusted further.
 bool ArchiveBudgetExhausted(const ArchiveReader* reader);
@@ -72,6 +93,12 @@ void CloseArchive(ArchiveReader* reader);
 
 // Creates every folder of relativePath below baseFolder (which ends with a separator), parents first.
 void CreateFolderChain(std::u16string_view baseFolder, std::u16string_view relativePath);
+
+// A key under which every path that a file system may take for the same file compares equal,
+// for a path relative to the work folder: coarser than any file system's own matching (ASCII
+// letters in either case, every other non-ASCII character alike, both separators, "." steps
+// left out). Nothing for a path that climbs out of the folder.
+std::optional<std::u16string> ExtractionKey(std::u16string_view relative);
 
 // Windows attribute bits from a member's 32-bit external attributes.
 std::uint32_t AttributesFromExternal(std::uint32_t external);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "book/Archive.h"
 #include "book/EpubBook.h"
@@ -17,6 +18,14 @@ namespace {
 constexpr std::u16string_view kUnnamedFolder = u"unnamed-book";
 // Other live conversions of books with the same base name make us try a few distinct names.
 constexpr int kMaxFolderAttempts = 32;
+
+// Below this an archive is unpacked on the calling thread: starting threads would cost more than
+// they gain.
+constexpr std::uint64_t kParallelArchiveBytes = 512 * 1024;
+
+unsigned DefaultExtractionThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractionThreads);
+}
 
 // Picks the work folder and locks it, so that no other live process clears or reuses it. A folder
 // left by a crashed process is not locked any more and is taken (and cleared) as usual.
@@ -46,27 +55,27 @@ BookProblem WhyNotAnArchive(std::u16string_view sourcePath) {
     return BookProblem::NotAnArchive;
 }
 
-// Unpacks every member into folder. A failed member is skipped (a damaged one is
-// noted in the book); only an archive that cannot be opened, one that uses up the bytes a book
-// may take, or a request to stop ends the extraction.
+// Unpacks every member into folder, on up to `threads` threads. A failed member is skipped (a
+// damaged one is noted in the book); only an archive that cannot be opened, one that uses up the
+// bytes a book may take, or a request to stop ends the extraction.
 BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint64_t maxBytes,
-                       const std::u16string& folder, ExtractionWatcher* watcher) {
+                       const std::u16string& folder, ExtractionWatcher* watcher, unsigned threads) {
     ArchiveHandle reader(OpenArchive(sourcePath, folder, maxBytes));
     if (!reader) return WhyNotAnArchive(sourcePath);
     ArchiveItem counted;
     if (!GetArchiveItem(reader.get(), kArchiveMemberCount, counted)) return BookProblem::NotAnArchive;
     const std::int32_t memberCount = counted.index;
-    if (watcher && !watcher->Follows(memberCount, GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0)))
-        watcher = nullptr;
+    const std::uint64_t archiveBytes = GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0);
+    if (watcher && !watcher->Follows(memberCount, archiveBytes)) watcher = nullptr;
+    if (archiveBytes < kParallelArchiveBytes) threads = 1;
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
-    for (std::int32_t i = 0; i < memberCount; ++i) {
-        if (book.StopRequested()) return BookProblem::Stopped;
-        ArchiveItem item;
-        if (!GetArchiveItem(reader.get(), i, item)) continue;
-        ExtractArchiveItem(reader.get(), i, item.name);
-        if (ArchiveBudgetExhausted(reader.get())) return BookProblem::TooLarge;
-        if (watcher) watcher->Progressed(i + 1);
-    }
+    ExtractAllOutcome outcome = ExtractAllArchiveItems(
+        reader.get(), threads, [&book] { return book.StopRequested(); },
+        [watcher](std::int32_t done) {
+            if (watcher) watcher->Progressed(done);
+        });
+    if (outcome == ExtractAllOutcome::Stopped) return BookProblem::Stopped;
+    if (outcome == ExtractAllOutcome::BudgetExhausted) return BookProblem::TooLarge;
     book.damagedMembers = DamagedArchiveItems(reader.get());
     return BookProblem::None;
 }
@@ -92,7 +101,7 @@ bool Fail(EpubBook& book, BookProblem problem) {
     return false;
 }
 
-bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher* watcher) {
+bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher* watcher, unsigned threads) {
     const std::u16string& source = book.sourcePath;
     std::u16string root = GetWorkRoot(&book.problemDetail);
     if (root.empty()) return Fail(book, BookProblem::NoWorkRoot);
@@ -108,7 +117,8 @@ bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher*
         return Fail(book, BookProblem::NoWorkRoot);
     }
     EndOfExtraction end(watcher);
-    BookProblem problem = ExtractAll(book, source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher);
+    BookProblem problem = ExtractAll(book, source, std::min(maxExtractedBytes, kMaxBookBytes), folder, watcher,
+                                     threads ? threads : DefaultExtractionThreads());
     end.End(problem == BookProblem::None);
     if (problem != BookProblem::None) {
         // Removed while still locked, so that no other conversion meets it half cleared.
@@ -127,6 +137,14 @@ bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher*
 
 bool PrepareBook(EpubBook& book) { return PrepareBook(book, kMaxBookBytes); }
 
-bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) { return Prepare(book, maxExtractedBytes, nullptr); }
+bool PrepareBook(EpubBook& book, std::uint64_t maxExtractedBytes) {
+    return Prepare(book, maxExtractedBytes, nullptr, 0);
+}
 
-bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher) { return Prepare(book, kMaxBookBytes, &watcher); }
+bool PrepareBook(EpubBook& book, ExtractionWatcher* watcher, unsigned threads) {
+    return Prepare(book, kMaxBookBytes, watcher, threads);
+}
+
+bool PrepareBook(EpubBook& book, ExtractionWatcher& watcher, unsigned threads) {
+    return Prepare(book, kMaxBookBytes, &watcher, threads);
+}

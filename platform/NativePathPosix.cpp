@@ -44,6 +44,19 @@ template <typename FindName>
 std::string ResolveComponents(std::string_view native, FindName findName) {
     std::string exact(native);
     if (Exists(exact)) return exact;
+    // Mostly only the last step is missing (a file about to be made): when its folder exists as
+    // written, the walk below would take every step of it as it stands and look up the last one.
+    std::size_t slash = native.rfind('/');
+    if (slash != std::string_view::npos && slash > 0 && slash + 1 < native.size()) {
+        std::string parent(native.substr(0, slash));
+        std::string walked = parent[0] == '/' ? "" : ".";
+        for (std::string_view part : SplitComponents(parent)) (walked += '/') += part;
+        if (walked.substr(parent[0] == '/' ? 0 : 2) == parent && Exists(parent)) {
+            std::string_view last = native.substr(slash + 1);
+            std::string other = findName(parent, last);
+            return parent + '/' + (other.empty() ? std::string(last) : other);
+        }
+    }
     bool absolute = !native.empty() && native[0] == '/';
     std::string resolved = absolute ? "/" : "";
     bool matching = true;

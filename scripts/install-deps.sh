@@ -11,7 +11,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libminizip-dev libpugixml-dev libgumbo-dev libopencc-dev opencc libopencc-data
+  zlib1g-dev libminizip-dev libdeflate-dev libpugixml-dev libgumbo-dev libopencc-dev opencc libopencc-data
   locales python3
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zip fonts-noto-cjk qt6-translations-l10n

@@ -2,8 +2,8 @@
 # Everything the Windows build needs, for a build folder (default build-win):
 #  - the Debian packages of the cross compiler, Wine and NSIS, and a zh_CN.UTF-8 locale (Wine
 #    takes its ANSI code page from the locale it starts in, and the tests need 936 once);
-#  - the libraries that Debian has no Windows package of (minizip, pugixml, gumbo, marisa, OpenCC,
-#    GoogleTest),
+#  - the libraries that Debian has no Windows package of (minizip, libdeflate, pugixml, gumbo,
+#    marisa, OpenCC, GoogleTest),
 #    built with the cross compiler from Debian's own source packages, of the very versions the
 #    Linux build links, into BUILD/deps/prefix. zlib is Debian's libz-mingw-w64-dev.
 # The sources come through `apt-get source` with a private sources list in BUILD/deps/apt; the
@@ -29,7 +29,7 @@ sudo_cmd=()
 packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis
   googletest locales dpkg-dev cmake ninja-build pkg-config
-  libpugixml-dev libgumbo-dev libminizip-dev libopencc-dev libopencc-data locales python3
+  libpugixml-dev libgumbo-dev libminizip-dev libdeflate-dev libopencc-dev libopencc-data locales python3
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -154,6 +154,17 @@ if ! stamp_ok minizip "$version"; then
   # zlib comes through ZLIB::ZLIB (the static libz.a); "-lz" here would pick zlib1.dll.
   write_pc minizip "${version%%-*}" "-I\${includedir} -I\${includedir}/minizip" "-lminizip"
   stamp minizip "$version"
+fi
+
+# libdeflate: its library is the C files of lib/ and lib/x86/ (the CPU features are picked at run
+# time) and its one header libdeflate.h, which marks no function for a DLL unless told to.
+version=$(installed_source_version libdeflate-dev)
+if ! stamp_ok libdeflate "$version"; then
+  src=$(fetch_source libdeflate "$version")
+  build_c_library deflate "-I$src" -- "$src"/lib/*.c "$src"/lib/x86/*.c
+  cp "$src"/libdeflate.h "$prefix/include/"
+  write_pc libdeflate "${version%%-*}" "-I\${includedir}" "-ldeflate"
+  stamp libdeflate "$version"
 fi
 
 # gumbo: Debian builds it with autotools; its library is the C files of src/. The archive this

@@ -219,6 +219,16 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// A three-byte sequence that can be neither overlong nor a surrogate (most CJK text) at b, with
+// `left` bytes from b to the end.
+bool IsPlainThreeByteSequence(const unsigned char* b, std::size_t left) {
+    return left >= 3 && b[0] >= 0xE1 && b[0] <= 0xEF && b[0] != 0xED && (b[1] & 0xC0) == 0x80 && (b[2] & 0xC0) == 0x80;
+}
+
+}  // namespace
+
 bool IsStrictUtf8(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -235,9 +245,10 @@ bool IsStrictUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && n - i >= 3 && (b[i + 1] & 0xC0) == 0x80 &&
-            (b[i + 2] & 0xC0) == 0x80) {
-            i += 3;
+        // A run of them is taken in one go: between two CJK characters there is nothing else to test.
+        if (IsPlainThreeByteSequence(b + i, n - i)) {
+            do i += 3;
+            while (IsPlainThreeByteSequence(b + i, n - i));
             continue;
         }
         char32_t cp;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "book/Archive.h"
@@ -133,6 +136,7 @@ public:
         Add(Deflated("OEBPS/content.opf", "<package><manifest/><spine/></package>"));
     }
     std::uint64_t size() const { return body_.size(); }
+    std::size_t count() const { return count_; }
 
     // The end record may claim another count, directory size or directory offset.
     std::string Finish(std::optional<std::uint16_t> count = {}, std::optional<std::uint32_t> directorySize = {},
@@ -468,6 +472,177 @@ TEST_F(HostileArchiveTest, WritesALinkMemberAsAPlainFile) {
     EXPECT_FALSE(fs::is_symlink(Work("OEBPS/link")));
     EXPECT_EQ(ReadBytes(Work("OEBPS/link")), temp / "victim");
     EXPECT_TRUE(fs::is_empty(temp / "victim"));
+}
+
+// What an extraction on some threads left: every file with its bytes (and whether it is
+// read-only), every folder, the damaged members, the outcome, and each progress report.
+struct Unpacked {
+    ExtractAllOutcome outcome = ExtractAllOutcome::Complete;
+    std::map<std::string, std::string> tree;
+    std::vector<std::u16string> damaged;
+    std::vector<std::int32_t> progress;
+    std::uint64_t bytes = 0;
+};
+
+Unpacked UnpackWith(unsigned threads, const std::u16string& source, const std::string& into,
+                    std::uint64_t budget = kMaxBookBytes) {
+    fs::create_directories(into);
+    Unpacked u;
+    ArchiveHandle reader(OpenArchive(source, U16(into), budget));
+    if (!reader) {
+        ADD_FAILURE() << "the archive does not open";
+        return u;
+    }
+    u.outcome = ExtractAllArchiveItems(
+        reader.get(), threads, [] { return false; }, [&u](std::int32_t done) { u.progress.push_back(done); });
+    u.damaged = DamagedArchiveItems(reader.get());
+    for (const std::string& p : TreeOf(into)) {
+        if (p.back() == '/') {
+            u.tree[p] = "";
+            continue;
+        }
+        bool readOnly = (fs::status(into + "/" + p).permissions() & fs::perms::owner_write) == fs::perms::none;
+        u.tree[p] = (readOnly ? "(read-only) " : "") + ReadBytes(into + "/" + p);
+        u.bytes += fs::file_size(into + "/" + p);
+    }
+    return u;
+}
+
+// Text of some size that deflates about as a chapter does, different for each seed.
+std::string Prose(std::size_t size, unsigned seed) {
+    std::string text;
+    std::uint32_t x = seed * 2654435761u + 1;
+    while (text.size() < size) {
+        x = x * 1103515245u + 12345u;
+        text += "word" + std::to_string((x >> 16) % 997) + ((x & 7) ? " " : ".\n");
+    }
+    text.resize(size);
+    return text;
+}
+
+TEST_F(HostileArchiveTest, MembersUnpackedSideBySideEndAsOneAfterTheOther) {
+    constexpr std::size_t kBig = 300000;  // long enough to be inflated while the next one starts
+    struct Case {
+        const char* what;
+        std::function<void(RawZip&)> build;
+        std::map<std::string, std::string> expect;  // a few paths of the result, "" for none there
+    };
+    const Case cases[] = {
+        {"one name written again and again, in other letter case and separators: the last one wins",
+         [](RawZip& zip) {
+             for (unsigned i = 0; i < 6; ++i)
+                 zip.Add(Deflated(i % 2   ? "OEBPS/Same.txt"
+                                  : i % 3 ? "oebps\\same.TXT"
+                                          : "OEBPS/same.txt",
+                                  Prose(kBig, i)));
+         },
+         {{"OEBPS/same.txt", Prose(kBig, 5)}}},
+        {"a later copy that fails its CRC takes the earlier one with it",
+         [](RawZip& zip) {
+             zip.Add(Deflated("OEBPS/ch.xhtml", Prose(kBig, 1)));
+             Entry bad = Deflated("OEBPS/ch.xhtml", Prose(kBig, 2));
+             bad.crc ^= 1;
+             zip.Add(bad);
+             zip.Add(Deflated("OEBPS/after.xhtml", Prose(kBig, 3)));
+         },
+         {{"OEBPS/ch.xhtml", ""}, {"OEBPS/after.xhtml", Prose(kBig, 3)}}},
+        {"a read-only copy keeps a later one out",
+         [](RawZip& zip) {
+             Entry first = Deflated("OEBPS/ro.txt", Prose(kBig, 1));
+             first.external = 0;  // made on Windows: read-only
+             zip.Add(first);
+             zip.Add(Deflated("OEBPS/ro.txt", Prose(kBig, 2)));
+         },
+         {{"OEBPS/ro.txt", "(read-only) " + Prose(kBig, 1)}}},
+        {"a damaged file where a later member needs its folder",
+         [](RawZip& zip) {
+             Entry bad = Deflated("OEBPS/a", Prose(kBig, 1));
+             bad.crc ^= 1;
+             zip.Add(bad);
+             zip.Add(Deflated("OEBPS/a/b.txt", Prose(kBig, 2)));
+             zip.Add(Deflated("OEBPS/c", Prose(kBig, 3)));
+             zip.Add(Deflated("OEBPS/c/d.txt", Prose(kBig, 4)));
+         },
+         {{"OEBPS/a/b.txt", Prose(kBig, 2)}, {"OEBPS/c", Prose(kBig, 3)}, {"OEBPS/c/d.txt", ""}}},
+        {"many directory entries that point at one member's data: the first one alone is written",
+         [](RawZip& zip) {
+             Entry shared = Deflated("OEBPS/s00.txt", Prose(kBig, 1));
+             std::uint64_t at = zip.Add(shared);
+             for (int i = 1; i < 20; ++i) {
+                 shared.name = "OEBPS/s" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+                 zip.AddDirectoryEntry(shared, at);
+             }
+             zip.Add(Deflated("OEBPS/after.txt", Prose(kBig, 2)));
+         },
+         {{"OEBPS/s00.txt", Prose(kBig, 1)},
+          {"OEBPS/s01.txt", ""},
+          {"OEBPS/s19.txt", ""},
+          {"OEBPS/after.txt", Prose(kBig, 2)}}},
+        {"members that lie about their sizes or are cut short, between sound ones",
+         [](RawZip& zip) {
+             zip.Add(Deflated("OEBPS/1.txt", Prose(kBig, 1)));
+             Entry bomb = Deflated("OEBPS/bomb.txt", std::string(16 << 20, 'x'));
+             bomb.uncompressedSize = 1024;  // claims 1 KB, inflates to 16 MB
+             zip.Add(bomb);
+             zip.Add(Deflated("OEBPS/2.txt", Prose(kBig, 2)));
+             Entry cut = Deflated("OEBPS/cut.txt", Prose(kBig, 3));
+             cut.payload.resize(cut.payload.size() / 2);
+             cut.compressedSize = static_cast<std::uint32_t>(cut.payload.size());
+             zip.Add(cut);
+             Entry more = Deflated("OEBPS/more.txt", "only this");
+             more.uncompressedSize = 3u << 20;  // claims more than is there: streamed, and whole
+             zip.Add(more);
+             zip.Add(Deflated("OEBPS/3.txt", Prose(kBig, 3)));
+         },
+         {{"OEBPS/bomb.txt", ""},
+          {"OEBPS/cut.txt", ""},
+          {"OEBPS/more.txt", "only this"},
+          {"OEBPS/3.txt", Prose(kBig, 3)}}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        RawZip zip;
+        zip.AddBook();
+        c.build(zip);
+        WriteBook(zip.Finish());
+        Unpacked one = UnpackWith(1, Source(), temp / ("one-" + std::to_string(run)));
+        for (unsigned threads : {2u, 4u}) {
+            Unpacked many = UnpackWith(threads, Source(), temp / ("many-" + std::to_string(run++)));
+            EXPECT_EQ(many.tree, one.tree) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(many.damaged, one.damaged) << c.what;
+            EXPECT_EQ(many.outcome, ExtractAllOutcome::Complete) << c.what;
+            // Each report tells of more members than the one before, and the last one of all.
+            EXPECT_TRUE(std::is_sorted(many.progress.begin(), many.progress.end(), std::less_equal<>()) &&
+                        !many.progress.empty() && many.progress.back() == static_cast<int>(zip.count()))
+                << c.what;
+        }
+        for (const auto& [path, bytes] : c.expect) {
+            auto found = one.tree.find(path);
+            if (bytes.empty()) EXPECT_EQ(found, one.tree.end()) << c.what << ": " << path;
+            else EXPECT_TRUE(found != one.tree.end() && found->second == bytes) << c.what << ": " << path;
+        }
+    }
+}
+
+TEST_F(HostileArchiveTest, TheBudgetHoldsAcrossThreads) {
+    RawZip zip;
+    constexpr int kMembers = 40;
+    constexpr std::size_t kSize = 100000;
+    for (int i = 0; i < kMembers; ++i) zip.Add(Deflated("m" + std::to_string(i) + ".txt", Prose(kSize, i)));
+    WriteBook(zip.Finish());
+    const std::uint64_t all = kMembers * kSize;
+    for (int round = 0; round < 5; ++round) {
+        std::string r = std::to_string(round);
+        Unpacked exact = UnpackWith(4, Source(), temp / ("exact-" + r), all);
+        EXPECT_EQ(exact.outcome, ExtractAllOutcome::Complete) << "the bound itself is no failure";
+        EXPECT_EQ(exact.bytes, all);
+        Unpacked over = UnpackWith(4, Source(), temp / ("over-" + r), all - 1);
+        EXPECT_EQ(over.outcome, ExtractAllOutcome::BudgetExhausted);
+        EXPECT_LE(over.bytes, all - 1) << "no thread writes past the bound";
+        Unpacked half = UnpackWith(4, Source(), temp / ("half-" + r), all / 2);
+        EXPECT_EQ(half.outcome, ExtractAllOutcome::BudgetExhausted);
+        EXPECT_LE(half.bytes, all / 2);
+    }
 }
 
 }  // namespace
