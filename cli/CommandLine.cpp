@@ -57,10 +57,18 @@ struct Job {
     std::string target;
     bool renamed = false;
     std::string refusal;  // why the book cannot be converted at all, found while planning
+    // Both as AbsoluteUserPath makes them, once while planning: each check and the conversion
+    // itself take these rather than resolve the user's folders again (empty for standard output).
+    std::string absoluteSource, absoluteTarget;
 };
 
+// The target's absolute path, which standard output has none of.
+std::string AbsoluteTargetOf(const std::string& target, AbsolutePaths& paths) {
+    return target == kStandardOutput ? std::string() : paths.Of(target);
+}
+
 // The jobs for every book, or nothing with the reason in error.
-std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std::string& error) {
+std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, AbsolutePaths& paths, std::string& error) {
     std::vector<Job> jobs;
     const bool toFolder = !options.outputFolder.empty();
     for (const std::string& book : options.books) {
@@ -68,26 +76,33 @@ std::optional<std::vector<Job>> PlanJobs(const CommandLineOptions& options, std:
             error = Say(CliText::NoStandardInput, options.language);
             return std::nullopt;
         }
-        if (IsFolderPath(AbsoluteUserPath(book))) {
+        std::string absolute = paths.Of(book);
+        if (IsFolderPath(absolute)) {
             if (!options.target.empty()) {
                 error = Say(CliText::FolderWithTarget, options.language, {book});
                 return std::nullopt;
             }
             // The folder's own structure, mirrored below DIR.
-            for (const std::string& relative : FindBooksInFolder(AbsoluteUserPath(book))) {
-                const std::string source = JoinUserPath(book, relative);
-                jobs.push_back({source,
-                                toFolder ? JoinUserPath(options.outputFolder, DerivedTarget(options, relative))
-                                         : DerivedTarget(options, source),
+            for (const std::string& relative : FindBooksInFolder(absolute)) {
+                std::string source = JoinUserPath(book, relative);
+                std::string target = toFolder ? JoinUserPath(options.outputFolder, DerivedTarget(options, relative))
+                                              : DerivedTarget(options, source);
+                std::string absoluteSource = paths.Of(source);
+                std::string absoluteTarget = paths.Of(target);
+                jobs.push_back({std::move(source),
+                                std::move(target),
                                 false,
-                                {}});
+                                {},
+                                std::move(absoluteSource),
+                                std::move(absoluteTarget)});
             }
             continue;
         }
         std::string target = options.target;
         if (toFolder) target = JoinUserPath(options.outputFolder, DerivedTarget(options, FileNameOf(book)));
         else if (target.empty()) target = DerivedTarget(options, book);
-        jobs.push_back({book, target, false, {}});
+        std::string absoluteTarget = AbsoluteTargetOf(target, paths);
+        jobs.push_back({book, std::move(target), false, {}, std::move(absolute), std::move(absoluteTarget)});
     }
     if (std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.target == kStandardOutput; }) &&
         jobs.size() != 1) {
@@ -120,8 +135,8 @@ std::optional<std::vector<std::string>> ReadBookList(const CommandLineOptions& o
 // The jobs for the books of a list: sorted by their absolute paths and each book once, so that
 // every run given the same list plans the same jobs in the same order. Below -o DIR a book's
 // target mirrors its path below the base folder (by default the books' deepest common folder).
-std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::vector<std::string>& entries) {
-    AbsolutePaths absolutePaths;
+std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::vector<std::string>& entries,
+                                AbsolutePaths& absolutePaths) {
     struct Listed {
         std::string key;  // one file by any spelling: on Windows letter case is forgiven
         std::string absolute, listed;
@@ -150,38 +165,45 @@ std::vector<Job> PlanListedJobs(const CommandLineOptions& options, const std::ve
     }
     std::vector<Job> jobs;
     jobs.reserve(books.size());
-    for (const auto& [key, absolute, listed] : books) {
-        Job job{listed, {}, false, {}};
+    for (auto& [key, absolute, listed] : books) {
+        Job job{listed, {}, false, {}, {}, {}};
         // Refused here, not by the conversion, so that no system makes some other name of it.
         if (!IsStrictUtf8(listed)) job.refusal = NotUtf8PathText(listed, options.language);
         else if (options.outputFolder.empty()) job.target = DerivedTarget(options, listed);
         else if (std::optional<std::string> below = PathBelow(absolute, base))
             job.target = JoinUserPath(options.outputFolder, DerivedTarget(options, *below));
         else job.refusal = Say(CliText::OutsideBase, options.language, {options.baseFolder});
+        if (job.refusal.empty()) {
+            job.absoluteSource = std::move(absolute);
+            job.absoluteTarget = absolutePaths.Of(job.target);
+        }
         jobs.push_back(std::move(job));
     }
     return jobs;
 }
 
-// The file the target names, as the system compares names (on Windows letter case is forgiven).
-std::string TargetKey(const std::string& target) {
-    return NativePathKey(ToNativePath(Utf8ToUtf16(AbsoluteUserPath(target))));
+// The file an absolute target names, as the system compares names (on Windows letter case is
+// forgiven).
+std::string TargetKey(const std::string& absoluteTarget) {
+    return NativePathKey(ToNativePath(Utf8ToUtf16(absoluteTarget)));
 }
 
 // Within one run a text written earlier is never replaced: a later book of the same name gets
 // "Name (2).txt", "Name (3).txt" and so on.
-void GiveEachTargetItsOwnName(std::vector<Job>& jobs) {
+void GiveEachTargetItsOwnName(std::vector<Job>& jobs, AbsolutePaths& paths) {
     std::unordered_set<std::string> taken;
     for (Job& job : jobs) {
-        if (!job.refusal.empty() || taken.insert(TargetKey(job.target)).second) continue;
+        if (!job.refusal.empty() || taken.insert(TargetKey(job.absoluteTarget)).second) continue;
         const bool hasTxt = job.target.size() >= 4 &&
                             EqualsIgnoringAsciiCase(std::string_view(job.target).substr(job.target.size() - 4), ".txt");
         const std::string stem = job.target.substr(0, job.target.size() - (hasTxt ? 4 : 0));
         const std::string ending = hasTxt ? job.target.substr(job.target.size() - 4) : "";
         for (int n = 2;; ++n) {
             std::string candidate = stem + " (" + std::to_string(n) + ")" + ending;
-            if (taken.insert(TargetKey(candidate)).second) {
+            std::string absolute = paths.Of(candidate);
+            if (taken.insert(TargetKey(absolute)).second) {
                 job.target = std::move(candidate);
+                job.absoluteTarget = std::move(absolute);
                 job.renamed = true;
                 break;
             }
@@ -240,8 +262,7 @@ BookReport Failed(const Job& job, const std::string& text) {
 // What is wrong with the job's paths before any work is done; nothing when it may go ahead.
 std::optional<BookReport> CheckPaths(const CommandLineOptions& options, const Job& job, const std::u16string& source,
                                      const std::u16string& target) {
-    const std::string native = target == u"-" ? std::string() : AbsoluteUserPath(job.target);
-    const PathRefusal refusal = CheckConversionPaths(source, target, native, options.force);
+    const PathRefusal refusal = CheckConversionPaths(source, target, job.absoluteTarget, options.force);
     const bool beforeTarget = refusal == PathRefusal::MissingSource || refusal == PathRefusal::SourceIsFolder ||
                               refusal == PathRefusal::TargetIsSource || refusal == PathRefusal::MissingTargetFolder;
     // A folder of texts is always new: whatever the target names already stays as it is.
@@ -287,8 +308,8 @@ BookReport ReportOf(const Job& job, const BookResult& result, const std::u16stri
 BookReport ConvertOne(const CommandLineOptions& options, const Job& job, std::ostream& out, const StopRequest* stop,
                       const std::shared_ptr<const ChineseConverter>& chinese) {
     const bool toStandardOutput = job.target == kStandardOutput;
-    auto source = FromNativePath(AbsoluteUserPath(job.source));
-    auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(AbsoluteUserPath(job.target));
+    auto source = FromNativePath(job.absoluteSource);
+    auto target = toStandardOutput ? std::optional<std::u16string>(u"-") : FromNativePath(job.absoluteTarget);
     if (!source) return Failed(job, NotUtf8PathText(job.source, options.language));
     if (!target) return Failed(job, NotUtf8PathText(job.target, options.language));
     if (std::optional<BookReport> refused = CheckPaths(options, job, *source, *target)) return *refused;
@@ -452,21 +473,26 @@ private:
     // writing its target, or --update finds its text newer than the book. Its lock on the target
     // is held from here until the book is done.
     bool Prepare(std::size_t index) {
-        const Job& job = jobs_[index];
+        Job& job = jobs_[index];
         started_[index] = std::chrono::steady_clock::now();
         if (!job.refusal.empty()) {
             Finish(index, Failed(job, job.refusal));
             return false;
         }
         if (job.target == kStandardOutput) return true;
-        const std::string target = AbsoluteUserPath(job.target);
-        const std::optional<std::u16string> wide = FromNativePath(target);
+        std::optional<std::u16string> wide = FromNativePath(job.absoluteTarget);
         // Below -o DIR the folders of a library are made as needed (paths that are not UTF-8
-        // are refused by the conversion itself, before anything is made).
-        if (!options_.outputFolder.empty() && wide) MakeFolders(FolderOfUserPath(target));
+        // are refused by the conversion itself, before anything is made). Where a folder was
+        // missing while planning, its path resolves only now: once for each folder.
+        if (!options_.outputFolder.empty() && wide) {
+            MakeFolders(FolderOfUserPath(job.absoluteTarget));
+            job.absoluteTarget = madeFolders_.Of(job.target);
+            wide = FromNativePath(job.absoluteTarget);
+        }
         // A device or FIFO is written where it is, by whoever opens it: nothing to lock beside it.
-        const FileKind kind = wide ? KindOfFile(*wide) : FileKind::Unknown;
-        if (!options_.forBatch && (kind == FileKind::Regular || kind == FileKind::Missing)) {
+        // A batch's own child finds the lock taken by the batch.
+        const FileKind kind = wide && !options_.forBatch ? KindOfFile(*wide) : FileKind::Unknown;
+        if (kind == FileKind::Regular || kind == FileKind::Missing) {
             bool busy = false;
             locks_[index] = FolderLock::TryLockFile(*wide, &busy);
             if (busy) {
@@ -477,7 +503,7 @@ private:
                 return false;
             }
         }
-        if (options_.update && IsFileNewerThan(target, AbsoluteUserPath(job.source))) {
+        if (options_.update && IsFileNewerThan(job.absoluteTarget, job.absoluteSource)) {
             ++skipped_;
             Record(index, "skipped", {}, {});
             locks_[index].reset();
@@ -524,7 +550,7 @@ private:
         line.characters = figures.characters;
         const bool written = figures.end == BookEnd::Converted || figures.end == BookEnd::LostChapters;
         if (written && line.outcome != "skipped" && job.target != kStandardOutput)
-            if (std::optional<std::u16string> target = FromNativePath(AbsoluteUserPath(job.target)))
+            if (std::optional<std::u16string> target = FromNativePath(job.absoluteTarget))
                 line.bytes = GetFileSizeOf(*target, LetterCase::Exact);
         line.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_[index]).count();
         line.restarts = restarts_;
@@ -607,6 +633,7 @@ private:
     unsigned restarts_;
     std::vector<std::chrono::steady_clock::time_point> started_;
     std::vector<std::unique_ptr<FolderLock>> locks_;
+    AbsolutePaths madeFolders_;  // the targets' folders below -o DIR, resolved once they exist
     ProgressLine progress_;
     std::size_t converted_ = 0, failed_ = 0, skipped_ = 0, lostChapters_ = 0, busy_ = 0;
     bool readerGone_ = false;
@@ -618,8 +645,7 @@ private:
 void RemoveLeftovers(const std::vector<Job>& jobs, bool split) {
     std::unordered_set<std::string> folders;
     for (const Job& job : jobs)
-        if (job.target != kStandardOutput && job.refusal.empty())
-            folders.insert(FolderOfUserPath(AbsoluteUserPath(job.target)));
+        if (job.target != kStandardOutput && job.refusal.empty()) folders.insert(FolderOfUserPath(job.absoluteTarget));
     for (const std::string& folder : folders)
         if (std::optional<std::u16string> wide = FromNativePath(folder.empty() ? "." : folder)) {
             RemoveStalePartFiles(*wide);
@@ -837,10 +863,12 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
         err << "plainleaf-cli: " << error << std::endl;
         return kExitUsage;
     }
+    // Each folder of the user's paths is resolved once for the whole run.
+    AbsolutePaths paths;
     std::optional<std::vector<Job>> jobs;
-    if (options.listFile.empty()) jobs = PlanJobs(options, error);
+    if (options.listFile.empty()) jobs = PlanJobs(options, paths, error);
     else if (std::optional<std::vector<std::string>> entries = ReadBookList(options, in, error))
-        jobs = PlanListedJobs(options, *entries);
+        jobs = PlanListedJobs(options, *entries, paths);
     if (!jobs) {
         err << "plainleaf-cli: " << error << std::endl;
         return options.listFile.empty() ? kExitUsage : kExitFailure;
@@ -871,13 +899,14 @@ int RunCommandLine(const CommandLineOptions& options, std::ostream& out, std::os
     }
     // Every run of a sharded library names the targets of the whole library alike before it
     // takes its share, so that the "(2)" of a book is the same whichever run converts it.
-    if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs);
+    if (jobs->size() > 1) GiveEachTargetItsOwnName(*jobs, paths);
     if (shard) {
         std::vector<Job> share;
         for (std::size_t i = shard->index; i < jobs->size(); i += shard->count) share.push_back(std::move((*jobs)[i]));
         *jobs = std::move(share);
     }
-    RemoveLeftovers(*jobs, options.split.has_value());
+    // A batch's child converts one of the batch's books, whose leftovers the batch has removed.
+    if (!options.forBatch) RemoveLeftovers(*jobs, options.split.has_value());
     return BatchRun(options, std::move(*jobs), out, err, showProgress, stop,
                     options.reportFile.empty() ? nullptr : &report, std::move(chinese))
         .Run(childProgram);

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     }
     InstallSignalHandlers();
-    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, CurrentExecutable(), &stop,
-                          &std::cin);
+    // Only a run of several books at once starts more of itself (a batch's children run with -j 1).
+    const std::string program = options->jobs == 1 ? std::string() : CurrentExecutable();
+    return RunCommandLine(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, program, &stop, &std::cin);
 }

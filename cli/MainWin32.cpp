@@ -220,7 +220,9 @@ int wmain(int argc, wchar_t** argv) {
     SetConsoleCtrlHandler(RequestStop, TRUE);
     // NUL-separated names come byte for byte; a list of lines is read as text, CR LF as LF.
     if (options->listFile == "-" && options->listSeparator == '\0') _setmode(_fileno(stdin), _O_BINARY);
-    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), CurrentExecutable(), &stop, &std::cin);
+    // Only a run of several books at once starts more of itself (a batch's children run with -j 1).
+    const std::string program = options->jobs == 1 ? std::string() : CurrentExecutable();
+    int code = RunCommandLine(*options, out, err, errBuffer.IsConsole(), program, &stop, &std::cin);
     out.flush();
     err.flush();
     return code;

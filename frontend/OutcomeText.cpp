@@ -6,7 +6,6 @@
 #include "frontend/CommandLineTexts.h"
 #include "frontend/DialogTexts.h"
 #include "platform/FileSystem.h"
-#include "platform/NativePath.h"
 #include "platform/UserPath.h"
 #include "text/Utf.h"
 
@@ -19,12 +18,10 @@ std::string Joined(std::u16string_view defined, std::string_view cause) {
     return text.append(cause);
 }
 
-// An existing file that begins like a ZIP archive: an EPUB, most likely, that a command line of
+// A regular file that begins like a ZIP archive: an EPUB, most likely, that a command line of
 // several books would otherwise write the first one's text over.
-bool IsZipArchive(const std::string& path) {
-    const std::optional<std::u16string> wide = FromNativePath(path);
-    if (!wide || KindOfFile(*wide) != FileKind::Regular) return false;
-    const std::optional<std::string> head = ReadFileBytes(*wide, 4, LetterCase::Exact);
+bool BeginsLikeZipArchive(std::u16string_view path) {
+    const std::optional<std::string> head = ReadFileBytes(path, 4, LetterCase::Exact);
     return head && (*head == std::string("PK\x03\x04", 4) || *head == std::string("PK\x05\x06", 4));
 }
 
@@ -48,14 +45,20 @@ std::string ProblemText(const BookResult& result, UiLanguage language) {
 
 PathRefusal CheckConversionPaths(std::u16string_view source, std::u16string_view target,
                                  const std::string& nativeTarget, bool mayReplaceArchive) {
-    if (!PathFileExists(source, LetterCase::Exact)) return PathRefusal::MissingSource;
-    if (KindOfFile(source) == FileKind::Folder) return PathRefusal::SourceIsFolder;
+    // Each path is looked at once: a library run makes these checks for every book.
+    const FileKind sourceKind = KindOfFile(source);
+    if (sourceKind == FileKind::Missing) return PathRefusal::MissingSource;
+    if (sourceKind == FileKind::Folder) return PathRefusal::SourceIsFolder;
     if (target == u"-") return PathRefusal::None;
-    if (IsSameFile(source, target)) return PathRefusal::TargetIsSource;
-    if (!mayReplaceArchive && IsZipArchive(nativeTarget)) return PathRefusal::TargetIsArchive;
+    const FileKind targetKind = KindOfFile(target);
+    if (targetKind != FileKind::Missing && IsSameFile(source, target)) return PathRefusal::TargetIsSource;
+    if (!mayReplaceArchive && targetKind == FileKind::Regular && BeginsLikeZipArchive(target))
+        return PathRefusal::TargetIsArchive;
+    // An existing target is in a folder that exists.
     const std::string folder = FolderOfUserPath(nativeTarget);
-    if (!folder.empty() && !IsFolderPath(folder)) return PathRefusal::MissingTargetFolder;
-    if (KindOfFile(target) == FileKind::Folder) return PathRefusal::TargetIsFolder;
+    if (targetKind == FileKind::Missing && !folder.empty() && !IsFolderPath(folder))
+        return PathRefusal::MissingTargetFolder;
+    if (targetKind == FileKind::Folder) return PathRefusal::TargetIsFolder;
     return PathRefusal::None;
 }
 
