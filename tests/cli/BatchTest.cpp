@@ -142,6 +142,8 @@ TEST_F(BatchTest, PathsAreMadeAbsoluteBeforeDotsAreResolved) {
         // program given that path sees it.
         {{"../link/Linked.epub", "../link/../d.txt"}, "elsewhere/d.txt", "linked"},
         {{"-o", "../../out", "../link/Linked.epub"}, "out/Linked.txt", "linked"},
+        // A folder that the run itself makes, named through the link.
+        {{"-o", "../link/../made", "../link/Linked.epub"}, "elsewhere/made/Linked.txt", "linked"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--speed", "--no-book-info"};
