@@ -447,8 +447,12 @@ public:
           progress_(err, showProgress && !options.quiet && jobs_.size() > 1, jobs_.size(), options.language) {}
 
     int Run(const std::string& childProgram) {
-        unsigned width = options_.jobs ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
-        if (childProgram.empty() || jobs_.size() < 2 || width < 2) RunHere();
+        // The processors are counted only for a run of several books (the count reads a file).
+        const bool several = !childProgram.empty() && jobs_.size() >= 2;
+        const unsigned width = !several        ? 1
+                               : options_.jobs ? options_.jobs
+                                               : std::max(1u, std::thread::hardware_concurrency());
+        if (width < 2) RunHere();
         else RunSideBySide(childProgram, width);
         progress_.Clear();
         if (Stopped()) return stop_->exitCode.load();
