@@ -75,33 +75,45 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Removes the entries of an open folder, then closes it; never follows a symbolic link.
+bool RemoveContents(int dirFd);
+
+// Removes the folder name of the open folder parent with everything below it; never follows a link.
+bool RemoveFolderAt(int parent, const char* name) {
+    int child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0 && errno == EACCES) {
+        fchmodat(parent, name, 0700, 0);
+        child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    bool ok = child >= 0 && RemoveContents(child);
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+// Removes the entries of an open folder, then closes it; never follows a symbolic link. What an
+// entry is comes from the listing itself where the file system tells it, and a file that turns out
+// to be a folder after all is taken as one.
 bool RemoveContents(int dirFd) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dirFd), closedir);
     if (!dir) {
         close(dirFd);
         return false;
     }
+    const int fd = dirfd(dir.get());
     bool ok = true;
     while (dirent* entry = readdir(dir.get())) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st;
-        if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 && errno == EACCES) {
-                fchmodat(dirfd(dir.get()), entry->d_name, 0700, 0);
-                child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                ok = false;
+                continue;
             }
-            if (child < 0 || !RemoveContents(child)) ok = false;
-            if (unlinkat(dirfd(dir.get()), entry->d_name, AT_REMOVEDIR) != 0) ok = false;
-        } else if (unlinkat(dirfd(dir.get()), entry->d_name, 0) != 0) {
-            ok = false;
+            isFolder = S_ISDIR(st.st_mode);
         }
+        if (!isFolder && unlinkat(fd, entry->d_name, 0) == 0) continue;
+        if (!isFolder && errno != EISDIR) ok = false;
+        else if (!RemoveFolderAt(fd, entry->d_name)) ok = false;
     }
     return ok;
 }
@@ -335,18 +347,21 @@ bool CreateFolder(std::u16string_view path, bool isPrivate) { return CreateFolde
 
 bool CreateFolder(std::u16string_view path, NativePathResolver& resolver) {
     std::string native = resolver.Resolve(ToNativePath(path));
-    bool made = CreateFolderAt(native, false);
-    if (made) resolver.NoteCreated(native);
-    return made;
+    if (mkdir(native.c_str(), 0777) == 0) {
+        resolver.NoteCreated(native, true);
+        return true;
+    }
+    struct stat st;
+    bool exists = errno == EEXIST && lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (exists) resolver.NoteCreated(native);
+    return exists;
 }
 
 bool RemoveFolderTree(std::u16string_view path) {
     std::string native = Resolved(path);
-    struct stat st;
-    if (lstat(native.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) return unlink(native.c_str()) == 0;
     int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    // A file, or a link (to a folder or not), goes itself.
+    if (fd < 0) return (errno == ENOTDIR || errno == ELOOP) && unlink(native.c_str()) == 0;
     bool ok = RemoveContents(fd);
     return rmdir(native.c_str()) == 0 && ok;
 }
@@ -378,13 +393,22 @@ bool ExtractedFile::Create(std::u16string_view path) { return CreateAt(Resolved(
 
 bool ExtractedFile::Create(std::u16string_view path, NativePathResolver& resolver) {
     std::string native = resolver.Resolve(ToNativePath(path));
-    bool made = CreateAt(native);
+    bool made = CreateAt(native, resolver.KnownMissing(native));
     if (made) resolver.NoteCreated(native);
     return made;
 }
 
-bool ExtractedFile::CreateAt(const std::string& native) {
+bool ExtractedFile::CreateAt(const std::string& native, bool knownMissing) {
     Close();
+    if (knownMissing) {
+        // Made afresh where nothing should be; should something be there after all, it is judged below.
+        fd_ = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            path_ = native;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
     struct stat st;
     if (lstat(native.c_str(), &st) == 0) {
         // Windows opens no read-only file for writing, whoever asks; nor does it follow links here.
