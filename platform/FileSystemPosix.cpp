@@ -41,6 +41,14 @@ std::string Resolved(std::u16string_view path, LetterCase letterCase = LetterCas
     return letterCase == LetterCase::Exact ? native : ResolveNativePath(native);
 }
 
+// stat of the file that path names by the lookup rule. The exact path, when it exists, is the one
+// the rule gives, and it mostly does: it is tried first, alone.
+bool StatOf(std::u16string_view path, LetterCase letterCase, struct stat& st) {
+    const std::string exact = ToNativePath(path);
+    if (stat(exact.c_str(), &st) == 0) return true;
+    return letterCase == LetterCase::AsWindows && stat(ResolveNativePath(exact).c_str(), &st) == 0;
+}
+
 // A new file of ReplacementFile is this old before a cleaner may take it for one whose writer
 // died: a writer locks it right after making it, and this leaves ample time for that.
 constexpr std::time_t kStalePartSeconds = 10;
@@ -261,7 +269,7 @@ void RemoveIfStale(int folderFd, const char* name) {
 
 bool PathFileExists(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    return !path.empty() && stat(Resolved(path, letterCase).c_str(), &st) == 0;
+    return !path.empty() && StatOf(path, letterCase, st);
 }
 
 FileKind KindOfFile(std::u16string_view path) {
@@ -288,15 +296,18 @@ void RemoveStalePartFiles(std::u16string_view folder) {
 
 std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names) {
     if (path.empty()) return std::nullopt;
-    std::string native = names.Resolve(ToNativePath(path));
+    // The exact path, when it exists, is what the resolution gives: asked alone first.
+    std::string native = ToNativePath(path);
     struct stat st;
+    if (stat(native.c_str(), &st) == 0) return FromNativePath(native);
+    native = names.Resolve(native);
     if (stat(native.c_str(), &st) != 0) return std::nullopt;
     return FromNativePath(native);
 }
 
 std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    if (stat(Resolved(path, letterCase).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!StatOf(path, letterCase, st) || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -310,7 +321,12 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
 
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase) {
     // Not held up by a FIFO that has no writer: only regular files are read.
-    Fd fd(open(Resolved(path, letterCase).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // The exact path first, as StatOf does.
+    const std::string exact = ToNativePath(path);
+    int opened = open(exact.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0 && letterCase == LetterCase::AsWindows)
+        opened = open(ResolveNativePath(exact).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    Fd fd(opened);
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return ReadOpenFile(static_cast<std::uint64_t>(st.st_size), maxBytes,
