@@ -18,9 +18,12 @@ bool MayBePackageFile(std::u16string_view key) {
 
 }  // namespace
 
+bool ExtractionProgress::MayFollow(std::uint64_t archiveBytes) { return archiveBytes >= kMinArchiveBytes; }
+
 bool ExtractionProgress::Follows(std::int32_t members, std::uint64_t archiveBytes) {
     // Members that are tiny even packed are not worth listing to learn their sizes.
-    return archiveBytes >= kMinAverageMemberBytes / 8 * static_cast<std::uint64_t>(std::max(members, 0));
+    return MayFollow(archiveBytes) &&
+           archiveBytes >= kMinAverageMemberBytes / 8 * static_cast<std::uint64_t>(std::max(members, 0));
 }
 
 void ExtractionProgress::Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) {

@@ -22,6 +22,13 @@ public:
     // Members that hold fewer bytes than this on average are not followed: every wait then gives
     // false at once, as after Abandon.
     static constexpr std::uint64_t kMinAverageMemberBytes = 8 * 1024;
+    // An archive smaller than this is unpacked before anything is read: converting while it is
+    // unpacked would gain less than the thread that unpacks it costs.
+    static constexpr std::uint64_t kMinArchiveBytes = 256 * 1024;
+
+    // Whether an archive of that size is followed at all; one that is not needs no thread of its
+    // own for the extraction.
+    static bool MayFollow(std::uint64_t archiveBytes);
 
     bool Follows(std::int32_t members, std::uint64_t archiveBytes) override;
     void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) override;
