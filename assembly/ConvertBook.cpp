@@ -452,6 +452,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     if (book.StopRequested()) return Ended(book, BookOutcome::Stopped, BookProblem::Stopped);
     if (std::optional<std::uint32_t> chapters = early.Outcome(head, plan)) return TextOrNone(book, *chapters);
     if (early.Wrote()) sink.Rewind();
+    MeasureChapterFiles(plan);
     sink.Append(head);
     try {
         const std::uint32_t chapters =
