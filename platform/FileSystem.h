@@ -174,7 +174,7 @@ private:
 #else
     int fd_ = -1;
     unsigned existingMode_ = 0;
-    std::string target_, temp_, folder_;
+    std::string target_, temp_;
 #endif
 };
 

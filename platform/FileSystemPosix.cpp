@@ -174,12 +174,6 @@ int CreatePartFile(const std::string& folder, std::string& path) {
     return -1;
 }
 
-// So that the rename, and with it the new content, survives a crash of the system.
-void SyncFolder(const std::string& folder) {
-    Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) fsync(fd.get());
-}
-
 // Writes everything to a stream, where a signal that interrupts the wait (a FIFO's reader being
 // slow) means the user asked to stop: the only handlers installed without SA_RESTART are those.
 bool WriteAllToStream(int fd, const char* data, std::size_t size) {
@@ -460,8 +454,8 @@ FileErrorCause ReplacementFile::Open(std::u16string_view path) {
     // A read-only target is refused as Windows refuses it, even to root.
     if (hasExisting_ && (existing.st_mode & 0222) == 0) return failure_ = FileErrorCause::AccessDenied;
     if (hasExisting_ && access(target_.c_str(), W_OK) != 0) return failure_ = CauseOf(errno);
-    folder_ = FolderOf(target_);
-    fd_ = CreatePartFile(folder_, temp_);
+    const std::string folder = FolderOf(target_);
+    fd_ = CreatePartFile(folder, temp_);
     if (fd_ < 0) {
         temp_.clear();
         return failure_ = CauseOf(errno);
@@ -481,12 +475,15 @@ FileErrorCause ReplacementFile::Finish() {
     if (inPlace_) return close(std::exchange(fd_, -1)) == 0 || errno == EINTR ? FileErrorCause::None : CauseOf(errno);
     int err = 0;
     if (hasExisting_) fchmod(fd_, existingMode_);
+    // The content is on disk before the name points at it, so a crash never leaves a short text
+    // under the target's name (newer than its book, it would be skipped by every later update).
+    // The folder is not flushed after the rename: a crash may only undo the rename, which leaves
+    // the old text or none, and an update converts that book again.
     if (fsync(fd_) != 0) err = errno;
     if (close(std::exchange(fd_, -1)) != 0 && !err) err = errno;
     if (!err && rename(temp_.c_str(), target_.c_str()) != 0) err = errno;
     if (err) return CauseOf(err);
     temp_.clear();
-    SyncFolder(folder_);
     return FileErrorCause::None;
 }
 
