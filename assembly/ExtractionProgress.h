@@ -72,7 +72,14 @@ private:
     std::int32_t packageFilesEnd_ = 0;  // position after the last member that may be a package file
     std::int32_t done_ = 0;
     int readers_ = 0;
-    std::int32_t wakeAt_ = INT32_MAX;  // the least position that a waiter waits for
+    // The threads waiting for a position, each woken alone once the extraction reaches it (most
+    // members are waited for by no one, and a waiter for a later one need not wake).
+    struct Waiter {
+        std::int32_t position;
+        std::condition_variable reached;
+    };
+    std::vector<Waiter*> waiters_;
+    void WakeEveryWaiter();  // with mutex_ held
     bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
     bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see
 };
