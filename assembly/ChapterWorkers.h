@@ -13,7 +13,7 @@ unsigned ChapterWorkerCount(unsigned wanted = 0);
 
 // A thread converts about this many bytes of chapter files before it has paid for its start (the
 // start itself, its memory arena, the hand-offs); fewer bytes per thread make the book slower.
-inline constexpr std::uint64_t kChapterBytesPerWorker = 1u << 20;
+inline constexpr std::uint64_t kChapterBytesPerWorker = 512u << 10;
 
 // How many of `allowed` workers pay for chapter files of chapterBytes in all: one per
 // kChapterBytesPerWorker, at least one (which is the calling thread alone).

@@ -37,7 +37,7 @@ inline constexpr unsigned kMaxExtractionThreads = 8;
 // A thread unpacks about this many bytes of archive before it has paid for its start (the start,
 // its memory arena, the hand-offs of the turn); below two such shares the calling thread unpacks
 // alone.
-inline constexpr std::uint64_t kArchiveBytesPerExtractionThread = 2u << 20;
+inline constexpr std::uint64_t kArchiveBytesPerExtractionThread = 1u << 20;
 
 // How many of `allowed` threads pay for unpacking an archive of archiveBytes: one per
 // kArchiveBytesPerExtractionThread, at least one (the calling thread).
