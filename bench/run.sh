@@ -14,7 +14,8 @@
 # and CPU time, the ratio to that book's floor, the peak memory (maximum resident set size from
 # /usr/bin/time -v) and how the peers compare. Then the same for a library (the EPUB books of
 # ../shared/corpus, or --library DIR): `plainleaf-cli -j 2 -o OUT DIR` in either mode against
-# unzipping the same books two at a time. --reference CLI times another build's plainleaf-cli
+# unzipping the same books two at a time (and, for reference, unzipping each and removing its
+# folder again, the file-system work that every conversion does at least). --reference CLI times another build's plainleaf-cli
 # (the one before a change) in the same rounds, both modes. --micro runs the Google Benchmark micro-benchmarks
 # afterwards. Run it on a quiet machine.
 set -euo pipefail
@@ -35,7 +36,7 @@ while [ $# -gt 0 ]; do
     --library) library=$2; shift ;;
     --no-library) library= ;;
     --reference) reference=$(realpath "$2"); shift ;;
-    *) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
   shift
 done
@@ -173,6 +174,11 @@ if [ -n "$library" ] && compgen -G "$library/*.epub" >/dev/null; then
       floor) for b in "${lib_books[@]}"; do printf '%s\0-d\0%s\0' "$b" "$o/$(basename "$b" .epub)"; done |
                /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -n 3 unzip -qq -o >"$work/last.log" 2>&1 ||
                { echo "unzip of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
+      # What a converter that must unpack every member and remove its work folder again pays at
+      # least (one shell more per book than the floor).
+      floor_rm) for b in "${lib_books[@]}"; do printf '%s\0%s\0' "$b" "$o/$(basename "$b" .epub)"; done |
+               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -n 2 sh -c 'unzip -qq -o "$0" -d "$1" && rm -rf "$1"' \
+                 >"$work/last.log" 2>&1 || { echo "unzip and removal of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
       speed|accuracy|ref_speed|ref_accuracy)
         local program=$cli mode=$1
         [[ $1 == ref_* ]] && program=$reference mode=${1#ref_}
@@ -181,8 +187,8 @@ if [ -n "$library" ] && compgen -G "$library/*.epub" >/dev/null; then
           [ $? -eq 3 ] || { echo "the library in mode $1 failed:"; tail -5 "$work/last.log"; exit 1; } ;;
     esac
   }
-  lib_tools=(floor speed accuracy)
-  declare -A lib_label=([floor]="unzip -qq -o, 2 at a time" [speed]="plainleaf-cli -j 2 --speed" [accuracy]="plainleaf-cli -j 2 --accuracy"
+  lib_tools=(floor floor_rm speed accuracy)
+  declare -A lib_label=([floor]="unzip -qq -o, 2 at a time" [floor_rm]="unzip + rm -rf, 2 at a time" [speed]="plainleaf-cli -j 2 --speed" [accuracy]="plainleaf-cli -j 2 --accuracy"
                         [ref_speed]="reference -j 2 --speed" [ref_accuracy]="reference -j 2 --accuracy")
   [ -n "$reference" ] && lib_tools+=(ref_speed ref_accuracy)
   for t in "${lib_tools[@]}"; do : >"$work/library-$t.times"; done

@@ -4,6 +4,7 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -46,6 +47,10 @@ struct MemberData {
     bool deflated = false;
 };
 
+// Local times already converted, by their DOS date and time (as minizip spells them out): the
+// members of a book mostly share a handful of them, and each conversion looks at the time zone anew.
+using LocalTimes = std::map<std::array<uInt, 6>, std::time_t>;
+
 }  // namespace
 
 struct ArchiveReader {
@@ -59,6 +64,7 @@ struct ArchiveReader {
     MemberData lastData;
     RandomAccessFile data;  // the member data, read by every unpacking thread at once
     std::uint64_t fileSize = 0;
+    ZipFileSource source;                   // the same file, for minizip's reading of the directory and local headers
     std::atomic<std::uint64_t> budget = 0;  // bytes that may still be written for this archive
     std::atomic<bool> budgetExhausted = false;
     std::map<std::uint64_t, std::uint64_t> dataRanges;  // start -> end of member data already claimed
@@ -66,6 +72,7 @@ struct ArchiveReader {
     NativePathResolver names;                           // the work folder's names, read once per folder while it fills
     std::unordered_set<std::u16string> folders;         // folders made (or found) so far; none goes while it fills
     std::vector<std::u16string> damaged;
+    LocalTimes localTimes;  // touched by the holder of the turn only
 };
 
 namespace {
@@ -112,7 +119,7 @@ std::u16string DecodeMemberName(const RawEntry& e) {
 }
 
 // The modification time from an extended-timestamp ("UT") field, else from the DOS date and time.
-std::time_t WriteTimeOf(const RawEntry& e) {
+std::time_t WriteTimeOf(const RawEntry& e, LocalTimes& converted) {
     const auto* p = reinterpret_cast<const unsigned char*>(e.extra.data());
     std::size_t n = e.extra.size();
     for (std::size_t i = 0; i + 4 <= n;) {
@@ -123,8 +130,14 @@ std::time_t WriteTimeOf(const RawEntry& e) {
         i += 4 + size;
     }
     const tm_unz& t = e.info.tmu_date;
-    return LocalTimeToTime(static_cast<int>(t.tm_year), static_cast<int>(t.tm_mon) + 1, static_cast<int>(t.tm_mday),
-                           static_cast<int>(t.tm_hour), static_cast<int>(t.tm_min), static_cast<int>(t.tm_sec));
+    const std::array<uInt, 6> key{t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+    auto known = converted.find(key);
+    if (known != converted.end()) return known->second;
+    std::time_t when =
+        LocalTimeToTime(static_cast<int>(t.tm_year), static_cast<int>(t.tm_mon) + 1, static_cast<int>(t.tm_mday),
+                        static_cast<int>(t.tm_hour), static_cast<int>(t.tm_min), static_cast<int>(t.tm_sec));
+    converted.emplace(key, when);
+    return when;
 }
 
 // Claims [start, end) of the archive for member index; false when another member's data
@@ -154,13 +167,13 @@ std::optional<std::uint64_t> OpenMember(ArchiveReader* r, std::int32_t index, co
     return start;
 }
 
-// What the central directory says of the member at index.
-ArchiveItem ItemOf(const RawEntry& e, std::int32_t index, bool withTime = true) {
+// What the central directory says of the member at index; its time only when converted is given.
+ArchiveItem ItemOf(const RawEntry& e, std::int32_t index, LocalTimes* converted) {
     ArchiveItem item;
     item.index = index;
     item.name = DecodeMemberName(e);
     item.attributes = AttributesFromExternal(static_cast<std::uint32_t>(e.info.external_fa));
-    if (withTime) item.writeTime = WriteTimeOf(e);  // a local time costs a look at the time zone
+    if (converted) item.writeTime = WriteTimeOf(e, *converted);
     item.compressedSize = e.info.compressed_size;
     item.uncompressedSize = e.info.uncompressed_size;
     item.crc = static_cast<std::uint32_t>(e.info.crc);
@@ -185,7 +198,7 @@ bool ReadItem(ArchiveReader* r, std::int32_t index, ArchiveItem& item) {
     if (!start) return false;
     CloseMember(r);
 
-    ArchiveItem found = ItemOf(*e, index);
+    ArchiveItem found = ItemOf(*e, index, &r->localTimes);
     r->lastIndex = index;
     r->lastItem = found;
     r->lastData = {*start, info.compression_method == Z_DEFLATED};
@@ -545,8 +558,9 @@ ArchiveReader* OpenArchive(std::u16string_view path, std::u16string_view rootFol
     if (!size) return nullptr;
     reader->fileSize = *size;
     if (!reader->data.Open(path)) return nullptr;
+    reader->source = {&reader->data, reader->fileSize};
     zlib_filefunc64_def functions{};
-    FillZipFileFunctions(functions);
+    FillZipFileFunctions(functions, reader->source);
     std::string name = Utf16ToUtf8(path);
     reader->zip = unzOpen2_64(name.c_str(), &functions);
     if (!reader->zip) return nullptr;
@@ -582,7 +596,7 @@ std::vector<ArchiveItem> ListArchiveItems(ArchiveReader* reader) {
     for (std::int32_t index = 0; index < reader->count; ++index) {
         if (!StepTo(reader, index)) break;
         std::optional<RawEntry> e = ReadEntry(reader);
-        if (e) items.push_back(ItemOf(*e, index, false));
+        if (e) items.push_back(ItemOf(*e, index, nullptr));
     }
     return items;
 }

@@ -39,8 +39,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
         std::u16string candidate = JoinPath(workFolder, place);
         if (ExistsInside(candidate, workFolder)) path = candidate;
     }
-    if (path.empty()) path = FindFileInTree(workFolder, u"content.opf");
-    if (path.empty()) path = FindFileInTree(workFolder, u".opf");
+    if (path.empty()) path = FindFileInTree(workFolder, u"content.opf", u".opf");
     // Only the book's part of the path: the work root is the platform's own, separators and all.
     std::size_t bookPart = path.rfind(workFolder, 0) == 0 ? workFolder.size() : 0;
     std::replace(path.begin() + bookPart, path.end(), u'/', u'\\');
@@ -50,9 +49,7 @@ std::u16string FindPackage(const std::u16string& workFolder) {
 std::u16string FindNavigation(const std::u16string& workFolder, const std::u16string& contentFolder) {
     std::u16string path = JoinPath(contentFolder, u"toc.ncx");
     if (ExistsInside(path, workFolder)) return path;
-    path = FindFileInTree(workFolder, u"toc.ncx");
-    if (path.empty()) path = FindFileInTree(workFolder, u".ncx");
-    return path;
+    return FindFileInTree(workFolder, u"toc.ncx", u".ncx");
 }
 
 struct ListingLevel {
@@ -72,6 +69,11 @@ bool LocatePackageFiles(EpubBook& book) {
 }
 
 std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text) {
+    return FindFileInTree(folder, text, {});
+}
+
+std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text, std::u16string_view otherwise) {
+    std::u16string fallback;
     // An explicit stack: a hostile archive may nest folders deeper than the call stack could take.
     std::vector<ListingLevel> stack;
     auto enter = [&stack](std::u16string path) {
@@ -88,6 +90,8 @@ std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view te
         std::u16string full = JoinPath(level.folder, entry.name);
         if (entry.isFolder) enter(std::move(full));
         else if (full.find(text) != std::u16string::npos) return full;
+        else if (fallback.empty() && !otherwise.empty() && full.find(otherwise) != std::u16string::npos)
+            fallback = std::move(full);
     }
-    return {};
+    return fallback;
 }

@@ -13,3 +13,6 @@ bool LocatePackageFiles(EpubBook& book);
 // Full path of the first file below folder, depth first in the file system's order, whose full
 // path (entries joined with '\') contains text, case-sensitively; empty when there is none.
 std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text);
+
+// FindFileInTree(folder, text), else FindFileInTree(folder, otherwise), in one walk of the tree.
+std::u16string FindFileInTree(std::u16string_view folder, std::u16string_view text, std::u16string_view otherwise);

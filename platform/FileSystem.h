@@ -106,7 +106,7 @@ private:
     void* handle_ = nullptr;
     std::wstring path_;
 #else
-    bool CreateAt(const std::string& native);
+    bool CreateAt(const std::string& native, bool knownMissing = false);
 
     int fd_ = -1;
     std::string path_;

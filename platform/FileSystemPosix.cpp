@@ -41,6 +41,14 @@ std::string Resolved(std::u16string_view path, LetterCase letterCase = LetterCas
     return letterCase == LetterCase::Exact ? native : ResolveNativePath(native);
 }
 
+// stat of the file that path names by the lookup rule. The exact path, when it exists, is the one
+// the rule gives, and it mostly does: it is tried first, alone.
+bool StatOf(std::u16string_view path, LetterCase letterCase, struct stat& st) {
+    const std::string exact = ToNativePath(path);
+    if (stat(exact.c_str(), &st) == 0) return true;
+    return letterCase == LetterCase::AsWindows && stat(ResolveNativePath(exact).c_str(), &st) == 0;
+}
+
 // A new file of ReplacementFile is this old before a cleaner may take it for one whose writer
 // died: a writer locks it right after making it, and this leaves ample time for that.
 constexpr std::time_t kStalePartSeconds = 10;
@@ -75,33 +83,45 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Removes the entries of an open folder, then closes it; never follows a symbolic link.
+bool RemoveContents(int dirFd);
+
+// Removes the folder name of the open folder parent with everything below it; never follows a link.
+bool RemoveFolderAt(int parent, const char* name) {
+    int child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0 && errno == EACCES) {
+        fchmodat(parent, name, 0700, 0);
+        child = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    bool ok = child >= 0 && RemoveContents(child);
+    return unlinkat(parent, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+// Removes the entries of an open folder, then closes it; never follows a symbolic link. What an
+// entry is comes from the listing itself where the file system tells it, and a file that turns out
+// to be a folder after all is taken as one.
 bool RemoveContents(int dirFd) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(dirFd), closedir);
     if (!dir) {
         close(dirFd);
         return false;
     }
+    const int fd = dirfd(dir.get());
     bool ok = true;
     while (dirent* entry = readdir(dir.get())) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        struct stat st;
-        if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            int child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0 && errno == EACCES) {
-                fchmodat(dirfd(dir.get()), entry->d_name, 0700, 0);
-                child = openat(dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                ok = false;
+                continue;
             }
-            if (child < 0 || !RemoveContents(child)) ok = false;
-            if (unlinkat(dirfd(dir.get()), entry->d_name, AT_REMOVEDIR) != 0) ok = false;
-        } else if (unlinkat(dirfd(dir.get()), entry->d_name, 0) != 0) {
-            ok = false;
+            isFolder = S_ISDIR(st.st_mode);
         }
+        if (!isFolder && unlinkat(fd, entry->d_name, 0) == 0) continue;
+        if (!isFolder && errno != EISDIR) ok = false;
+        else if (!RemoveFolderAt(fd, entry->d_name)) ok = false;
     }
     return ok;
 }
@@ -243,7 +263,7 @@ void RemoveIfStale(int folderFd, const char* name) {
 
 bool PathFileExists(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    return !path.empty() && stat(Resolved(path, letterCase).c_str(), &st) == 0;
+    return !path.empty() && StatOf(path, letterCase, st);
 }
 
 FileKind KindOfFile(std::u16string_view path) {
@@ -270,15 +290,18 @@ void RemoveStalePartFiles(std::u16string_view folder) {
 
 std::optional<std::u16string> FindExistingPath(std::u16string_view path, NativePathResolver& names) {
     if (path.empty()) return std::nullopt;
-    std::string native = names.Resolve(ToNativePath(path));
+    // The exact path, when it exists, is what the resolution gives: asked alone first.
+    std::string native = ToNativePath(path);
     struct stat st;
+    if (stat(native.c_str(), &st) == 0) return FromNativePath(native);
+    native = names.Resolve(native);
     if (stat(native.c_str(), &st) != 0) return std::nullopt;
     return FromNativePath(native);
 }
 
 std::optional<std::uint64_t> GetFileSizeOf(std::u16string_view path, LetterCase letterCase) {
     struct stat st;
-    if (stat(Resolved(path, letterCase).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (!StatOf(path, letterCase, st) || !S_ISREG(st.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -295,7 +318,12 @@ namespace {
 std::optional<std::string> ReadBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase,
                                      bool wholeOnly) {
     // Not held up by a FIFO that has no writer: only regular files are read.
-    Fd fd(open(Resolved(path, letterCase).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // The exact path first, as StatOf does.
+    const std::string exact = ToNativePath(path);
+    int opened = open(exact.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0 && letterCase == LetterCase::AsWindows)
+        opened = open(ResolveNativePath(exact).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    Fd fd(opened);
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (wholeOnly && static_cast<std::uint64_t>(st.st_size) > maxBytes) return std::nullopt;
@@ -343,18 +371,21 @@ bool CreateFolder(std::u16string_view path, bool isPrivate) { return CreateFolde
 
 bool CreateFolder(std::u16string_view path, NativePathResolver& resolver) {
     std::string native = resolver.Resolve(ToNativePath(path));
-    bool made = CreateFolderAt(native, false);
-    if (made) resolver.NoteCreated(native);
-    return made;
+    if (mkdir(native.c_str(), 0777) == 0) {
+        resolver.NoteCreated(native, true);
+        return true;
+    }
+    struct stat st;
+    bool exists = errno == EEXIST && lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (exists) resolver.NoteCreated(native);
+    return exists;
 }
 
 bool RemoveFolderTree(std::u16string_view path) {
     std::string native = Resolved(path);
-    struct stat st;
-    if (lstat(native.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) return unlink(native.c_str()) == 0;
     int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    // A file, or a link (to a folder or not), goes itself.
+    if (fd < 0) return (errno == ENOTDIR || errno == ELOOP) && unlink(native.c_str()) == 0;
     bool ok = RemoveContents(fd);
     return rmdir(native.c_str()) == 0 && ok;
 }
@@ -386,13 +417,22 @@ bool ExtractedFile::Create(std::u16string_view path) { return CreateAt(Resolved(
 
 bool ExtractedFile::Create(std::u16string_view path, NativePathResolver& resolver) {
     std::string native = resolver.Resolve(ToNativePath(path));
-    bool made = CreateAt(native);
+    bool made = CreateAt(native, resolver.KnownMissing(native));
     if (made) resolver.NoteCreated(native);
     return made;
 }
 
-bool ExtractedFile::CreateAt(const std::string& native) {
+bool ExtractedFile::CreateAt(const std::string& native, bool knownMissing) {
     Close();
+    if (knownMissing) {
+        // Made afresh where nothing should be; should something be there after all, it is judged below.
+        fd_ = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            path_ = native;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
     struct stat st;
     if (lstat(native.c_str(), &st) == 0) {
         // Windows opens no read-only file for writing, whoever asks; nor does it follow links here.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // The native form of a core path.
@@ -32,22 +33,31 @@ std::string ResolveNativePath(std::string_view native);
 std::string NativePathKey(std::string_view resolved);
 
 // ResolveNativePath for a run of paths into folders that only this process changes meanwhile (a
-// work folder being filled): each folder is read once and the names made in it are noted, so
-// that filling a folder with n files takes n lookups instead of n readings of the folder.
+// work folder being filled): each folder is read once and the names made in it are noted, so that
+// filling a folder with n files takes n lookups instead of n readings of the folder. A folder that
+// the run made itself is never read, and a path below folders whose names are known is resolved
+// without asking the file system at all. Folders are known by their path as resolved: give one
+// spelling of each folder that lies above the paths (as a work folder's path is).
 class NativePathResolver {
 public:
     std::string Resolve(std::string_view native);
-    // A file or folder has just been made at native, a path that Resolve gave.
-    void NoteCreated(std::string_view native);
+    // A file or folder has just been made at native, a path that Resolve gave. madeFolder: a
+    // folder that did not exist before, and so holds nothing yet.
+    void NoteCreated(std::string_view native, bool madeFolder = false);
+    // True when the names known of native's folder (read or noted) hold none for native, a path
+    // that Resolve gave; false when it exists or nothing is known. Asks the file system nothing.
+    bool KnownMissing(std::string_view native) const;
 
 private:
-    using FolderKey = std::pair<std::uint64_t, std::uint64_t>;   // device and inode
-    using Names = std::unordered_map<std::string, std::string>;  // folded name -> name
-    struct KeyHash {
-        std::size_t operator()(const FolderKey& k) const { return std::hash<std::uint64_t>()(k.first * 31 + k.second); }
+    struct Folder {
+        std::unordered_map<std::string, std::string> folded;  // folded name -> the first name that folds so
+        std::unordered_set<std::string> exact;
     };
-    const Names* Listing(const std::string& folder);
-    std::unordered_map<FolderKey, Names, KeyHash> listings_;
+    enum class Known { Unknown, Missing, Exists };
+    // The resolved path and what is known of it from the folders' names alone.
+    std::pair<std::string, Known> ResolveKnown(std::string_view native);
+    const Folder* Listing(const std::string& folder);
+    std::unordered_map<std::string, Folder> folders_;
 };
 
 // True when path, with "." and ".." resolved, lies inside folder (or is the folder itself); on

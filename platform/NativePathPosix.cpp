@@ -108,38 +108,103 @@ std::string ResolveNativePath(std::string_view native) { return ResolveComponent
 // Resolved paths already spell each file one way.
 std::string NativePathKey(std::string_view resolved) { return std::string(resolved); }
 
+namespace {
+
+// The folder of a native path and its last step ("/" for a step right below the root).
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view native) {
+    std::size_t slash = native.rfind('/');
+    if (slash == std::string_view::npos) return {std::string_view(), native};
+    return {native.substr(0, slash == 0 ? 1 : slash), native.substr(slash + 1)};
+}
+
+std::string Join(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path.append(name);
+}
+
+}  // namespace
+
 std::string NativePathResolver::Resolve(std::string_view native) {
+    auto [path, known] = ResolveKnown(native);
+    if (known != Known::Unknown) return path;
     return ResolveComponents(native, [this](const std::string& folder, std::string_view name) {
-        const Names* names = Listing(folder);
+        const Folder* names = Listing(folder);
         if (!names) return std::string();
-        auto found = names->find(ToLowerAscii(name));
-        return found == names->end() ? std::string() : found->second;
+        if (names->exact.count(std::string(name))) return std::string(name);
+        auto found = names->folded.find(ToLowerAscii(name));
+        return found == names->folded.end() ? std::string() : found->second;
     });
 }
 
-void NativePathResolver::NoteCreated(std::string_view native) {
-    std::size_t slash = native.rfind('/');
-    std::string folder = slash == std::string_view::npos ? "" : slash == 0 ? "/" : std::string(native.substr(0, slash));
-    std::string_view name = slash == std::string_view::npos ? native : native.substr(slash + 1);
-    struct stat st;
-    if (name.empty() || stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return;
-    auto listed = listings_.find({st.st_dev, st.st_ino});
-    if (listed != listings_.end()) listed->second.emplace(ToLowerAscii(name), std::string(name));
+// From the deepest folder above native whose names are known, each step taken as it exists: exact
+// when it does, else the first name that folds alike, else as written, and then nothing below it
+// exists. A folder that exists but has not been read yet is read here, once.
+std::pair<std::string, NativePathResolver::Known> NativePathResolver::ResolveKnown(std::string_view native) {
+    const std::pair<std::string, Known> unknown{std::string(), Known::Unknown};
+    if (native.empty() || native.find("//") != std::string_view::npos || (native.size() > 1 && native.back() == '/'))
+        return unknown;
+    std::size_t base = native.size();
+    std::string resolved;
+    do {
+        base = base == 0 ? std::string_view::npos : native.rfind('/', base - 1);
+        if (base == std::string_view::npos) return unknown;
+        resolved = std::string(native.substr(0, base == 0 ? 1 : base));
+    } while (!folders_.count(resolved));
+    Known known = Known::Exists;
+    for (std::string_view rest = native.substr(base + 1); !rest.empty();) {
+        std::size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part == "." || part == "..") return unknown;
+        if (known == Known::Missing) {
+            resolved = Join(resolved, part);
+            continue;
+        }
+        const Folder* names = Listing(resolved);
+        if (!names) return unknown;  // a file, or a folder that cannot be read: the file system decides
+        std::string chosen(part);
+        known = Known::Exists;
+        if (!names->exact.count(chosen)) {
+            auto found = names->folded.find(ToLowerAscii(part));
+            if (found == names->folded.end()) known = Known::Missing;
+            else chosen = found->second;
+        }
+        resolved = Join(resolved, chosen);
+    }
+    return {resolved, known};
 }
 
-// The folder's names by their folded form, read once per folder; the first of several names
-// that fold alike wins, as in a listing read from the start.
-const NativePathResolver::Names* NativePathResolver::Listing(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return nullptr;
-    FolderKey key{st.st_dev, st.st_ino};
-    auto listed = listings_.find(key);
-    if (listed != listings_.end()) return &listed->second;
+void NativePathResolver::NoteCreated(std::string_view native, bool madeFolder) {
+    auto [folder, name] = SplitLast(native);
+    if (name.empty()) return;
+    auto listed = folders_.find(std::string(folder));
+    if (listed != folders_.end()) {
+        listed->second.exact.emplace(name);
+        listed->second.folded.emplace(ToLowerAscii(name), std::string(name));
+    }
+    if (madeFolder) folders_.try_emplace(std::string(native));
+}
+
+bool NativePathResolver::KnownMissing(std::string_view native) const {
+    auto [folder, name] = SplitLast(native);
+    auto listed = folders_.find(std::string(folder));
+    return !name.empty() && listed != folders_.end() && !listed->second.exact.count(std::string(name));
+}
+
+// The folder's names, read once per folder; the first of several names that fold alike wins, as in
+// a listing read from the start.
+const NativePathResolver::Folder* NativePathResolver::Listing(const std::string& folder) {
+    auto listed = folders_.find(folder);
+    if (listed != folders_.end()) return &listed->second;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
     if (!dir) return nullptr;
-    Names names;
-    while (dirent* entry = readdir(dir.get())) names.emplace(ToLowerAscii(entry->d_name), entry->d_name);
-    return &listings_.emplace(key, std::move(names)).first->second;
+    Folder names;
+    while (dirent* entry = readdir(dir.get())) {
+        names.exact.emplace(entry->d_name);
+        names.folded.emplace(ToLowerAscii(entry->d_name), entry->d_name);
+    }
+    return &folders_.emplace(folder, std::move(names)).first->second;
 }
 
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {

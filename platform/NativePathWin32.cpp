@@ -122,7 +122,10 @@ std::string NativePathKey(std::string_view resolved) {
     return Utf16ToUtf8(std::u16string(upper.begin(), upper.end()));
 }
 
-void NativePathResolver::NoteCreated(std::string_view) {}
+void NativePathResolver::NoteCreated(std::string_view, bool) {}
+
+// The file system is asked every time: it knows letter case itself.
+bool NativePathResolver::KnownMissing(std::string_view) const { return false; }
 
 bool IsPathInsideFolder(std::u16string_view path, std::u16string_view folder) {
     std::u16string p = NormalisedPath(path), f = NormalisedPath(folder);

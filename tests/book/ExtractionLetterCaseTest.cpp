@@ -31,6 +31,11 @@ TEST(ExtractionLetterCase, LaterMembersReplaceFilesOfTheSameNameInAnyCase) {
     members.push_back({"oebps/text/CH1.XHTML", "second"});
     members.push_back({"Oebps/IMAGES/", "", 0, kFolderMember});
     members.push_back({"OEBPS/images/p.jpg", "picture"});
+    // Folders the extraction made itself, reached through other spellings and one level deeper.
+    members.push_back({"oebps/TEXT/", "", 0, kFolderMember});
+    members.push_back({"oebps/text/Deep/x.txt", "x"});
+    members.push_back({"OEBPS/TEXT/deep/Y.txt", "y"});
+    members.push_back({"Oebps/Text/DEEP/y.TXT", "y again"});
     members.push_back({"OEBPS/ro.txt", "kept", 8, kMadeOnWindows});
     members.push_back({"OEBPS/RO.TXT", "refused"});
     // Enough files that a later one is looked up among names made during this extraction.
@@ -41,13 +46,24 @@ TEST(ExtractionLetterCase, LaterMembersReplaceFilesOfTheSameNameInAnyCase) {
     EpubBook book(U16(temp / "Novel.epub"));
     ASSERT_TRUE(PrepareBook(book));
     const std::string work = temp.WorkRoot("Novel");
-    std::set<std::string> expected = {
-        "mimetype",      "META-INF",   "META-INF/container.xml", "OEBPS",        "OEBPS/content.opf",
-        "OEBPS/toc.ncx", "OEBPS/Text", "OEBPS/Text/Ch1.xhtml",   "OEBPS/IMAGES", "OEBPS/IMAGES/p.jpg",
-        "OEBPS/ro.txt"};
+    std::set<std::string> expected = {"mimetype",
+                                      "META-INF",
+                                      "META-INF/container.xml",
+                                      "OEBPS",
+                                      "OEBPS/content.opf",
+                                      "OEBPS/toc.ncx",
+                                      "OEBPS/Text",
+                                      "OEBPS/Text/Ch1.xhtml",
+                                      "OEBPS/IMAGES",
+                                      "OEBPS/IMAGES/p.jpg",
+                                      "OEBPS/ro.txt",
+                                      "OEBPS/Text/Deep",
+                                      "OEBPS/Text/Deep/x.txt",
+                                      "OEBPS/Text/Deep/Y.txt"};
     for (int i = 0; i < 40; ++i) expected.insert("OEBPS/Text/f" + std::to_string(i) + ".x");
     EXPECT_EQ(TreeBelow(work), expected);
     EXPECT_EQ(ReadBytes(work + "/OEBPS/Text/Ch1.xhtml"), "second");
+    EXPECT_EQ(ReadBytes(work + "/OEBPS/Text/Deep/Y.txt"), "y again");
     EXPECT_EQ(ReadBytes(work + "/OEBPS/ro.txt"), "kept") << "a read-only file is not opened for writing";
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(ReadBytes(work + "/OEBPS/Text/f" + std::to_string(i) + ".x"), i % 3 == 0 ? "new" : "old") << i;

@@ -48,6 +48,48 @@ TEST(PathFileExists, IgnoresLetterCaseOnlyWhenTheExactPathMisses) {
     EXPECT_FALSE(PathFileExists(root + u"\\OEBPS\\missing.opf"));
 }
 
+// A resolver reads a folder once and then trusts what it noted: names it made itself are found in
+// any case, and a file that appeared behind its back is still judged by what is on disk.
+TEST(NativePathResolver, KnowsWhatItMadeAndStillChecksWhatItDidNot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' file system resolves letter case itself";
+#endif
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "Old");
+    WriteBytes(temp / "Old/a.txt", "lower");
+    WriteBytes(temp / "Old/A.txt", "upper");
+    const std::string root = temp.path();
+    const std::u16string wroot = temp.wpath();
+    NativePathResolver names;
+    EXPECT_EQ(names.Resolve(root + "/old/a.txt"), root + "/Old/a.txt") << "the exact name before a twin";
+    EXPECT_EQ(names.Resolve(root + "/OLD/A.txt"), root + "/Old/A.txt");
+    EXPECT_TRUE(names.KnownMissing(root + "/Old/b.txt"));
+    EXPECT_FALSE(names.KnownMissing(root + "/Old/a.txt"));
+
+    ASSERT_TRUE(CreateFolder(wroot + u"/New", names));
+    ASSERT_TRUE(CreateFolder(wroot + u"/new/Deep", names));
+    ExtractedFile made;
+    ASSERT_TRUE(made.Create(wroot + u"/NEW/deep/Ch.xhtml", names));
+    made.Close();
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "New/Deep/Ch.xhtml"));
+    EXPECT_EQ(names.Resolve(root + "/new/DEEP/ch.XHTML"), root + "/New/Deep/Ch.xhtml");
+    EXPECT_EQ(names.Resolve(root + "/new/deep/gone/x"), root + "/New/Deep/gone/x") << "below a missing step";
+
+    // Written by someone else after the folder was read: a read-only file is still refused, and
+    // a writable one replaced rather than doubled.
+    WriteBytes(temp / "New/late.txt", "theirs");
+    std::filesystem::permissions(temp / "New/late.txt", std::filesystem::perms::owner_read);
+    ExtractedFile late;
+    EXPECT_FALSE(late.Create(wroot + u"/New/late.txt", names));
+    EXPECT_EQ(ReadBytes(temp / "New/late.txt"), "theirs");
+    WriteBytes(temp / "New/other.txt", "theirs");
+    ExtractedFile other;
+    ASSERT_TRUE(other.Create(wroot + u"/New/other.txt", names));
+    ASSERT_TRUE(other.Write("ours", 4));
+    other.Close();
+    EXPECT_EQ(ReadBytes(temp / "New/other.txt"), "ours");
+}
+
 TEST(AnsiCodePage, FollowsTheLocaleAsWindowsWould) {
     const std::pair<const char*, int> cases[] = {
         {"zh_CN.UTF-8", 936}, {"zh_SG", 936},  {"C", 936},           {"POSIX", 936},       {"", 936},
