@@ -47,9 +47,10 @@ private:
 // when it gives none after all (no chapter with more than white space, or more than maxUnits
 // units), NotOpened when it could not be prepared, Stopped when options.stop asked for it,
 // whatever a sink that can rewind was given by then. The book record keeps the problem and the
-// lost chapters too. Chapters are converted in options.mode side by side on
-// ChapterWorkerCount(options.chapterWorkers) threads, from the moment their files are unpacked
-// when the sink can rewind. The result's figures other than chapters are the caller's to fill.
+// lost chapters too. Chapters are converted in options.mode side by side on up to
+// ChapterWorkerCount(options.chapterWorkers) threads (as many as their files' sizes pay for), from
+// the moment their files are unpacked when the sink can rewind and the archive is large enough to
+// be followed; entries in a row that read one file are converted once. The result's figures other than chapters are the caller's to fill.
 BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::size_t maxUnits, BookTextSink& sink);
 
 // The information and title blocks of a prepared book, as options ask for them; the cursor is

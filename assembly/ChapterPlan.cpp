@@ -109,18 +109,22 @@ ChapterPlan PlanChapters(const EpubBook& book) {
     for (const SpineChapter& chapter : plan.chapters) {
         const std::u16string& href = chapter.textHref;
         std::u16string path = ChapterFile(book, href, names, encrypted);
-        std::uint64_t size = 0;
-        if (!path.empty()) {
-            plan.anyFile = true;
-            size = GetFileSizeOf(path).value_or(0);
-            plan.fileBytes += size;
-        } else if (!href.empty() && ResolveChapterPath(book, href, names).empty()) {
-            plan.lostHrefs.push_back(href);
-        }
+        if (!path.empty()) plan.anyFile = true;
+        else if (!href.empty() && ResolveChapterPath(book, href, names).empty()) plan.lostHrefs.push_back(href);
         plan.paths.push_back(std::move(path));
-        plan.sizes.push_back(size);
     }
     return plan;
+}
+
+void MeasureChapterFiles(ChapterPlan& plan) {
+    plan.sizes.clear();
+    plan.fileBytes = 0;
+    for (const std::u16string& path : plan.paths) {
+        // The plan's paths are spelled as the file system spells them: no search for their letter case.
+        const std::uint64_t size = path.empty() ? 0 : GetFileSizeOf(path, LetterCase::Exact).value_or(0);
+        plan.sizes.push_back(size);
+        plan.fileBytes += size;
+    }
 }
 
 std::vector<LostChapter> DescribeLostChapters(const EpubBook& book, const std::vector<std::u16string>& hrefs) {

@@ -39,13 +39,18 @@ std::u16string ChapterFile(const EpubBook& book, const std::u16string& href, Nat
 struct ChapterPlan {
     std::vector<SpineChapter> chapters;
     std::vector<std::u16string> paths;
-    std::vector<std::uint64_t> sizes;       // each file's size, a measure of the memory its conversion takes
     bool anyFile = false;                   // whether any path is left to read
-    std::uint64_t fileBytes = 0;            // the files' sizes, which bound their text
     std::vector<std::u16string> lostHrefs;  // of entries whose file is not in the work folder
+    // Once measured: each file's size, a measure of the memory its conversion takes (0 for an
+    // empty path), and their sum, which bounds the text.
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t fileBytes = 0;
 };
 
 ChapterPlan PlanChapters(const EpubBook& book);
+
+// Fills in the plan's sizes, for the conversion that reads its files.
+void MeasureChapterFiles(ChapterPlan& plan);
 
 // The spine chapters whose file the book lacks, or whose data in the archive is damaged, each
 // named by the navigation's label for its file where there is one.

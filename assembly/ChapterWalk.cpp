@@ -21,6 +21,10 @@ struct ChapterWalk::State {
     std::vector<std::u16string> titles;
     std::vector<std::optional<std::u16string>> topLevelStarts;
     std::size_t next = 0;
+    // The last chapter's text (and its file's first heading, once wanted), kept only while the
+    // next entry reads the same file, which then gives the same text without a second conversion.
+    std::u16string heldPath, heldText;
+    std::optional<std::u16string> heldHeading;
     bool ended = false;
     BookResult result;
 };
@@ -98,14 +102,31 @@ std::optional<WalkedChapter> ChapterWalk::Next() {
     chapter.title = s.titles[i];
     chapter.topLevelEntry = s.topLevelStarts[i];
     try {
-        if (!s.plan.paths[i].empty()) {
-            chapter.text = ChapterFileToText(s.plan.paths[i], s.options.mode);
-            if (chapter.title.empty()) chapter.title = FirstHeadingOfFile(s.plan.paths[i]);
+        const std::u16string& path = s.plan.paths[i];
+        const bool again = !path.empty() && path == s.heldPath;
+        std::optional<std::u16string> heading;
+        if (again) {
+            chapter.text = std::move(s.heldText);
+            heading = std::move(s.heldHeading);
+        } else if (!path.empty()) {
+            chapter.text = ChapterFileToText(path, s.options.mode);
+            if (s.options.chinese) ConvertChinese(*s.options.chinese, chapter.text);
+        }
+        s.heldPath.clear();
+        s.heldText.clear();
+        s.heldHeading.reset();
+        if (chapter.title.empty() && !path.empty()) {
+            if (!heading) heading = FirstHeadingOfFile(path);
+            chapter.title = *heading;
         }
         if (s.options.chinese) {
             ConvertChinese(*s.options.chinese, chapter.title);
-            ConvertChinese(*s.options.chinese, chapter.text);
             if (chapter.topLevelEntry) ConvertChinese(*s.options.chinese, *chapter.topLevelEntry);
+        }
+        if (!path.empty() && i + 1 < s.plan.paths.size() && s.plan.paths[i + 1] == path) {
+            s.heldPath = path;
+            s.heldText = chapter.text;
+            s.heldHeading = std::move(heading);
         }
     } catch (const std::bad_alloc&) {
         // A chapter too large for this machine's memory ends the walk as a book without text ends.

@@ -28,13 +28,19 @@ public:
     void Work() {
         while (true) {
             std::size_t i;
+            bool passOn;
             {
                 std::unique_lock lock(mutex_);
+                ++idle_;
                 roomFreed_.wait(lock, [&] { return stop_ || next_ >= count_ || HasRoom(); });
+                --idle_;
                 if (stop_ || next_ >= count_) return;
                 i = next_++;
                 bytesAhead_ += Size(i);
+                // Whoever frees room wakes one worker; when there is room for more, that one wakes the next.
+                passOn = idle_ > 0 && next_ < count_ && HasRoom();
             }
+            if (passOn) roomFreed_.notify_one();
             Slot slot;
             try {
                 slot.text = convert_(i);
@@ -42,17 +48,20 @@ public:
                 slot.error = std::current_exception();
             }
             slot.done = true;
+            bool awaited;
             {
                 std::lock_guard lock(mutex_);
                 slots_[i % window_] = std::move(slot);
+                awaited = i == delivered_;  // the only text the delivering thread ever waits for
             }
-            textDone_.notify_all();
+            if (awaited) textDone_.notify_one();
         }
     }
 
     // The text of chapter i, once it is done; i must be the next to deliver.
     std::u16string Take(std::size_t i) {
         Slot slot;
+        bool room;
         {
             std::unique_lock lock(mutex_);
             textDone_.wait(lock, [&] { return slots_[i % window_].done; });
@@ -60,8 +69,9 @@ public:
             slots_[i % window_] = Slot{};
             delivered_ = i + 1;
             bytesAhead_ -= Size(i);
+            room = idle_ > 0 && next_ < count_ && HasRoom();
         }
-        roomFreed_.notify_all();
+        if (room) roomFreed_.notify_one();
         if (slot.error) std::rethrow_exception(slot.error);
         return std::move(slot.text);
     }
@@ -90,6 +100,7 @@ private:
     std::mutex mutex_;
     std::condition_variable roomFreed_, textDone_;
     std::size_t next_ = 0, delivered_ = 0;
+    unsigned idle_ = 0;             // workers waiting for room
     std::uint64_t bytesAhead_ = 0;  // sizes of the chapters begun and not yet delivered
     bool stop_ = false;
 };
@@ -122,6 +133,11 @@ private:
 
 unsigned ChapterWorkerCount(unsigned wanted) {
     return std::clamp(wanted ? wanted : std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+unsigned ChapterWorkersFor(unsigned allowed, std::uint64_t chapterBytes) {
+    const std::uint64_t paying = chapterBytes / kChapterBytesPerWorker;
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(paying, 1, std::max(allowed, 1u)));
 }
 
 void ConvertChaptersInOrder(std::size_t count, unsigned workers,

@@ -11,6 +11,14 @@
 // one and at most eight.
 unsigned ChapterWorkerCount(unsigned wanted = 0);
 
+// A thread converts about this many bytes of chapter files before it has paid for its start (the
+// start itself, its memory arena, the hand-offs); fewer bytes per thread make the book slower.
+inline constexpr std::uint64_t kChapterBytesPerWorker = 512u << 10;
+
+// How many of `allowed` workers pay for chapter files of chapterBytes in all: one per
+// kChapterBytesPerWorker, at least one (which is the calling thread alone).
+unsigned ChapterWorkersFor(unsigned allowed, std::uint64_t chapterBytes);
+
 // Of the chapters' sizes, how many bytes may be in work or waiting at once beyond the chapter
 // delivered next: a few huge chapters are then converted one after the other rather than side by
 // side, so that memory is bounded by the largest chapter rather than by the sum of those in work.

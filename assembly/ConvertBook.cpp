@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "chapter/ChapterFileToText.h"
 #include "chinese/ChineseConversion.h"
 #include "platform/BusyIndicator.h"
+#include "platform/FileSystem.h"
 #include "platform/NativePath.h"
 #include "xml/XmlCursor.h"
 #include "text/Utf.h"
@@ -100,13 +102,13 @@ private:
 class ChapterDelivery {
 public:
     ChapterDelivery(HeldText& sink, std::size_t maxUnits) : sink_(sink), maxUnits_(maxUnits) {}
-    void operator()(std::size_t, std::u16string&& plain) {
+    // The text of one entry; an entry that repeats the one before gives the same text again.
+    void Give(std::u16string_view plain) {
         if (!IsBlankText(plain)) {
             ++chapters_;
             sink_.Release();
         }
         sink_.Append(plain);
-        std::u16string().swap(plain);
         sink_.Append(kChapterSeparator);
         if (sink_.Units() > maxUnits_) throw TextTooLong{};
     }
@@ -127,6 +129,34 @@ std::u16string ChapterText(const std::u16string& path, ConversionModeValue mode,
     return text;
 }
 
+// Where each run of entries in a row that read one file begins (sameAsBefore(i): entry i reads
+// the file of entry i - 1), then the count: run r is entries starts[r] to starts[r + 1].
+std::vector<std::size_t> RunStarts(std::size_t count, const std::function<bool(std::size_t)>& sameAsBefore) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < count; ++i)
+        if (i == 0 || !sameAsBefore(i)) starts.push_back(i);
+    starts.push_back(count);
+    return starts;
+}
+
+// Converts each run once, convert(first, end) on up to `allowed` workers (as many as the files'
+// sizes pay for), and gives every entry of the run its text in reading order.
+void ConvertRunsInOrder(const std::vector<std::size_t>& starts, std::span<const std::uint64_t> entrySizes,
+                        unsigned allowed, const std::function<std::u16string(std::size_t, std::size_t)>& convert,
+                        ChapterDelivery& deliver) {
+    const std::size_t runs = starts.size() - 1;
+    std::vector<std::uint64_t> sizes(runs);
+    std::uint64_t bytes = 0;
+    for (std::size_t r = 0; r < runs; ++r) bytes += sizes[r] = entrySizes[starts[r]];
+    ConvertChaptersInOrder(
+        runs, ChapterWorkersFor(allowed, bytes), [&](std::size_t r) { return convert(starts[r], starts[r + 1]); },
+        [&](std::size_t r, std::u16string&& text) {
+            for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) deliver.Give(text);
+            std::u16string().swap(text);
+        },
+        sizes);
+}
+
 // Appends every planned chapter. The count of chapters with text; 0 when there is no text to
 // give: no chapter gave anything but white space (every one missing, binary, encrypted or blank),
 // or the text outgrows maxUnits.
@@ -135,14 +165,15 @@ std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, Conv
     if (!plan.anyFile) return 0;
     sink.Expect(static_cast<std::size_t>(std::min<std::uint64_t>(plan.fileBytes, maxUnits)) +
                 plan.paths.size() * kChapterSeparator.size());
-    auto convert = [&book, &plan, mode, chinese](std::size_t i) {
+    auto convert = [&book, &plan, mode, chinese](std::size_t first, std::size_t) {
         if (book.StopRequested()) throw ConversionStopped{};
-        const std::u16string& path = plan.paths[i];
-        return ChapterText(path, mode, chinese);
+        return ChapterText(plan.paths[first], mode, chinese);
     };
     ChapterDelivery deliver(sink, maxUnits);
     try {
-        ConvertChaptersInOrder(plan.paths.size(), workers, convert, std::ref(deliver), plan.sizes);
+        const std::vector<std::size_t> starts =
+            RunStarts(plan.paths.size(), [&plan](std::size_t i) { return plan.paths[i] == plan.paths[i - 1]; });
+        ConvertRunsInOrder(starts, plan.sizes, workers, convert, deliver);
     } catch (const TextTooLong&) {
         return 0;
     }
@@ -168,6 +199,9 @@ struct BorrowedBook : EpubBook {
 };
 
 struct ExtractionGivenUp {};
+// Entries taken for one run whose files turn out to differ (a file named like another's href with
+// its fragment): the run after the extraction sorts them out.
+struct RunOfManyFiles {};
 
 // The book's text written while the archive is still being unpacked: the package document is
 // read as soon as its files are final, and each chapter is converted as soon as its file is. It
@@ -220,27 +254,40 @@ private:
         const std::vector<SpineChapter> chapters = ListSpineChapters(book);
         std::vector<std::uint64_t> sizes;
         for (const SpineChapter& chapter : chapters)
-            sizes.push_back(
-                chapter.textHref.empty() ? 0 : progress_.MemberSize(JoinPath(book.contentFolder, chapter.textHref)));
+            sizes.push_back(chapter.textHref.empty() ? 0 : ChapterFileSize(book, chapter.textHref));
         paths_.assign(chapters.size(), std::u16string());
-        auto convert = [&](std::size_t i) {
+        // Entries whose hrefs name one file (fragments aside) are one run: the run is converted
+        // once, provided that the finished folder gives every one of them the same file.
+        auto sameAsBefore = [&chapters](std::size_t i) {
+            return DecodeHref(chapters[i].textHref) == DecodeHref(chapters[i - 1].textHref);
+        };
+        auto convert = [&](std::size_t first, std::size_t end) {
             if (owner_.StopRequested()) throw ConversionStopped{};
-            const std::u16string& href = chapters[i].textHref;
-            if (!WaitForHref(book, href)) throw ExtractionGivenUp{};
-            // The folder is still filling: its names are read afresh for each chapter.
+            for (std::size_t i = first; i < end; ++i)
+                if (!WaitForHref(book, chapters[i].textHref)) throw ExtractionGivenUp{};
+            // The folder is still filling: its names are read afresh for each run.
             NativePathResolver freshNames;
-            paths_[i] = ChapterFile(book, href, freshNames, encrypted);
-            return ChapterText(paths_[i], options_.mode, chinese_);
+            for (std::size_t i = first; i < end; ++i) {
+                paths_[i] = ChapterFile(book, chapters[i].textHref, freshNames, encrypted);
+                if (paths_[i] != paths_[first]) throw RunOfManyFiles{};
+            }
+            return ChapterText(paths_[first], options_.mode, chinese_);
         };
         ChapterDelivery deliver(sink_, maxUnits_);
         try {
-            ConvertChaptersInOrder(chapters.size(), workers_, convert, std::ref(deliver), sizes);
+            ConvertRunsInOrder(RunStarts(chapters.size(), sameAsBefore), sizes, workers_, convert, deliver);
         } catch (const TextTooLong&) {
             return;
         }
         bool anyFile = std::any_of(paths_.begin(), paths_.end(), [](const std::u16string& p) { return !p.empty(); });
         chapters_ = anyFile ? deliver.Chapters() : 0;
         finished_ = true;
+    }
+
+    // The size of the member that an href names, literally or without its fragment.
+    std::uint64_t ChapterFileSize(const EpubBook& book, const std::u16string& href) const {
+        const std::uint64_t literal = progress_.MemberSize(JoinPath(book.contentFolder, href));
+        return literal ? literal : progress_.MemberSize(JoinPath(book.contentFolder, DecodeHref(href)));
     }
 
     // Waits until the files that an href may name are final.
@@ -375,6 +422,7 @@ BookResult ResultOf(const EpubBook& book, BookOutcome outcome) {
 
 BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::size_t maxUnits, BookTextSink& target) {
     book.stop = options.stop;
+    // The threads the book may use; each part of the work takes as many of them as its size pays for.
     const unsigned workers = ChapterWorkerCount(options.chapterWorkers);
     HeldText sink(target);
     ExtractionProgress progress;
@@ -383,7 +431,8 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     ChineseConverterPool* pool = chinese ? &*chinese : nullptr;
     EarlyRun early(book, options, pool, maxUnits, workers, sink, progress);
     bool prepared;
-    if (sink.CanRewind()) {
+    if (sink.CanRewind() &&
+        ExtractionProgress::MayFollow(GetFileSizeOf(book.sourcePath, LetterCase::Exact).value_or(0))) {
         // The early run's memory is the calling thread's, which goes on to use it again.
         ExtractionThread extraction(book, progress, workers);
         early.Run();  // until its book is written, or it gives up
@@ -403,6 +452,7 @@ BookResult WriteBookText(EpubBook& book, const ConvertOptions& options, std::siz
     if (book.StopRequested()) return Ended(book, BookOutcome::Stopped, BookProblem::Stopped);
     if (std::optional<std::uint32_t> chapters = early.Outcome(head, plan)) return TextOrNone(book, *chapters);
     if (early.Wrote()) sink.Rewind();
+    MeasureChapterFiles(plan);
     sink.Append(head);
     try {
         const std::uint32_t chapters =

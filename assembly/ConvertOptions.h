@@ -27,7 +27,7 @@ struct ConvertOptions {
     ConversionModeValue mode = AccuracyFirst;
     bool withBookInfo = true;        // the book-information block at the head
     bool withChapterTitles = false;  // the chapter-title block after it
-    unsigned chapterWorkers = 0;     // threads converting chapters; 0: one per core (at most eight)
+    unsigned chapterWorkers = 0;     // threads a book may use at most; 0: one per core (at most eight)
     OutputForm form{};               // for the entry points that give bytes
     StopCheck stop{};                // asked between members and between chapters
     // A character that form.encoding cannot hold fails the book (outcome NotEncodable, nothing

@@ -18,9 +18,12 @@ bool MayBePackageFile(std::u16string_view key) {
 
 }  // namespace
 
+bool ExtractionProgress::MayFollow(std::uint64_t archiveBytes) { return archiveBytes >= kMinArchiveBytes; }
+
 bool ExtractionProgress::Follows(std::int32_t members, std::uint64_t archiveBytes) {
     // Members that are tiny even packed are not worth listing to learn their sizes.
-    return archiveBytes >= kMinAverageMemberBytes / 8 * static_cast<std::uint64_t>(std::max(members, 0));
+    return MayFollow(archiveBytes) &&
+           archiveBytes >= kMinAverageMemberBytes / 8 * static_cast<std::uint64_t>(std::max(members, 0));
 }
 
 void ExtractionProgress::Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) {
@@ -55,16 +58,16 @@ void ExtractionProgress::Started(const std::u16string& workFolder, const std::ve
 }
 
 void ExtractionProgress::Progressed(std::int32_t done) {
-    bool wake;
-    {
-        std::lock_guard lock(mutex_);
-        done_ = done;
-        // Most members are waited for by no one: waking every waiter after each would cost more
-        // than the waiting saves.
-        wake = done_ >= wakeAt_;
-        if (wake) wakeAt_ = INT32_MAX;
-    }
-    if (wake) changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    done_ = done;
+    if (finalOnlyAtEnd_) return;
+    // Under the lock: a waiter that finds its position reached by itself may leave at once.
+    for (Waiter* waiter : waiters_)
+        if (waiter->position <= done_) waiter->reached.notify_one();
+}
+
+void ExtractionProgress::WakeEveryWaiter() {
+    for (Waiter* waiter : waiters_) waiter->reached.notify_one();
 }
 
 void ExtractionProgress::Ended(bool complete) {
@@ -72,6 +75,7 @@ void ExtractionProgress::Ended(bool complete) {
     ended_ = true;
     complete_ = complete;
     changed_.notify_all();
+    WakeEveryWaiter();
     // Every reader's waits now give false, so each of them stops soon.
     if (!complete) changed_.wait(lock, [this] { return readers_ == 0; });
 }
@@ -92,11 +96,10 @@ void ExtractionProgress::EndReading() {
 }
 
 void ExtractionProgress::Abandon() {
-    {
-        std::lock_guard lock(mutex_);
-        abandoned_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
     changed_.notify_all();
+    WakeEveryWaiter();
 }
 
 std::optional<std::u16string> ExtractionProgress::WaitUntilStarted() {
@@ -108,9 +111,12 @@ std::optional<std::u16string> ExtractionProgress::WaitUntilStarted() {
 
 bool ExtractionProgress::WaitFor(std::int32_t position) {
     std::unique_lock lock(mutex_);
-    while (!(abandoned_ || ended_ || (!finalOnlyAtEnd_ && done_ >= position))) {
-        wakeAt_ = std::min(wakeAt_, position);
-        changed_.wait(lock);
+    auto settled = [&] { return abandoned_ || ended_ || (!finalOnlyAtEnd_ && done_ >= position); };
+    if (!settled()) {
+        Waiter self{position, {}};
+        waiters_.push_back(&self);
+        self.reached.wait(lock, settled);
+        std::erase(waiters_, &self);
     }
     return !abandoned_ && (complete_ || !ended_);
 }

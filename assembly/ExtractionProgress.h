@@ -22,6 +22,13 @@ public:
     // Members that hold fewer bytes than this on average are not followed: every wait then gives
     // false at once, as after Abandon.
     static constexpr std::uint64_t kMinAverageMemberBytes = 8 * 1024;
+    // An archive smaller than this is unpacked before anything is read: converting while it is
+    // unpacked would gain less than the thread that unpacks it costs.
+    static constexpr std::uint64_t kMinArchiveBytes = 256 * 1024;
+
+    // Whether an archive of that size is followed at all; one that is not needs no thread of its
+    // own for the extraction.
+    static bool MayFollow(std::uint64_t archiveBytes);
 
     bool Follows(std::int32_t members, std::uint64_t archiveBytes) override;
     void Started(const std::u16string& workFolder, const std::vector<ArchiveItem>& members) override;
@@ -65,7 +72,14 @@ private:
     std::int32_t packageFilesEnd_ = 0;  // position after the last member that may be a package file
     std::int32_t done_ = 0;
     int readers_ = 0;
-    std::int32_t wakeAt_ = INT32_MAX;  // the least position that a waiter waits for
+    // The threads waiting for a position, each woken alone once the extraction reaches it (most
+    // members are waited for by no one, and a waiter for a later one need not wake).
+    struct Waiter {
+        std::int32_t position;
+        std::condition_variable reached;
+    };
+    std::vector<Waiter*> waiters_;
+    void WakeEveryWaiter();  // with mutex_ held
     bool started_ = false, ended_ = false, complete_ = false, abandoned_ = false;
     bool finalOnlyAtEnd_ = false;  // names that a file system may match in ways the key does not see
 };

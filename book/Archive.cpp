@@ -469,7 +469,7 @@ private:
             if (--writing_[key] == 0) writing_.erase(key);
             if (copy == Copy::Damaged) damaged_[static_cast<std::size_t>(index)] = member.item.name;
             Finished(index);
-            if (waitingForOthers_) othersDone_.notify_all();
+            if (waitingForOthers_) othersDone_.notify_one();  // the holder of the turn, the only one waiting
             if (Over()) turnFree_.notify_all();
         }
     }

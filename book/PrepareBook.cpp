@@ -19,10 +19,6 @@ constexpr std::u16string_view kUnnamedFolder = u"unnamed-book";
 // Other live conversions of books with the same base name make us try a few distinct names.
 constexpr int kMaxFolderAttempts = 32;
 
-// Below this an archive is unpacked on the calling thread: starting threads would cost more than
-// they gain.
-constexpr std::uint64_t kParallelArchiveBytes = 512 * 1024;
-
 unsigned DefaultExtractionThreads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxExtractionThreads);
 }
@@ -67,7 +63,7 @@ BookProblem ExtractAll(EpubBook& book, std::u16string_view sourcePath, std::uint
     const std::int32_t memberCount = counted.index;
     const std::uint64_t archiveBytes = GetFileSizeOf(sourcePath, LetterCase::Exact).value_or(0);
     if (watcher && !watcher->Follows(memberCount, archiveBytes)) watcher = nullptr;
-    if (archiveBytes < kParallelArchiveBytes) threads = 1;
+    threads = ExtractionThreadsFor(threads, archiveBytes);
     if (watcher) watcher->Started(folder, ListArchiveItems(reader.get()));
     ExtractAllOutcome outcome = ExtractAllArchiveItems(
         reader.get(), threads, [&book] { return book.StopRequested(); },
@@ -134,6 +130,11 @@ bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher*
 }
 
 }  // namespace
+
+unsigned ExtractionThreadsFor(unsigned allowed, std::uint64_t archiveBytes) {
+    const std::uint64_t paying = archiveBytes / kArchiveBytesPerExtractionThread;
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(paying, 1, std::max(allowed, 1u)));
+}
 
 bool PrepareBook(EpubBook& book) { return PrepareBook(book, kMaxBookBytes); }
 

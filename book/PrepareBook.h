@@ -34,8 +34,17 @@ public:
 
 inline constexpr unsigned kMaxExtractionThreads = 8;
 
+// A thread unpacks about this many bytes of archive before it has paid for its start (the start,
+// its memory arena, the hand-offs of the turn); below two such shares the calling thread unpacks
+// alone.
+inline constexpr std::uint64_t kArchiveBytesPerExtractionThread = 1u << 20;
+
+// How many of `allowed` threads pay for unpacking an archive of archiveBytes: one per
+// kArchiveBytesPerExtractionThread, at least one (the calling thread).
+unsigned ExtractionThreadsFor(unsigned allowed, std::uint64_t archiveBytes);
+
 // Extracts book.sourcePath into a fresh work folder below the work root, its members unpacked on
-// one thread per core (at most kMaxExtractionThreads; a small book on the calling thread alone),
+// one thread per core (at most kMaxExtractionThreads, and at most ExtractionThreadsFor its size),
 // then locates the package document (and the navigation file, when there is one). True when the
 // package document was found; then packagePath names an existing file inside workFolder and
 // contentFolder is its folder. The process's current folder is neither used nor changed. False

@@ -43,11 +43,7 @@ bool IsBitmap(std::string_view bytes) {
 // Files that open like this are not UTF-8 text, whatever their bytes look like afterwards.
 bool OpensLikeNonUtf8(std::string_view bytes) { return StartsWith(bytes, kRtfOpening) || IsBinaryFileOpening(bytes); }
 
-std::optional<std::string> ReadWholeChapter(std::u16string_view path) {
-    auto size = GetFileSizeOf(path);
-    if (!size || *size > kMaxChapterBytes) return std::nullopt;
-    return ReadFileBytes(path, kMaxChapterBytes);
-}
+std::optional<std::string> ReadWholeChapter(std::u16string_view path) { return ReadWholeFile(path, kMaxChapterBytes); }
 
 // After the byte-order mark. A last odd byte is kept as a unit of its own.
 std::u16string DecodeUtf16(std::string_view bytes, ByteOrder order) {

@@ -39,6 +39,9 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path);
 // or read, or is not a regular file.
 std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes = UINT64_MAX,
                                          LetterCase letterCase = LetterCase::AsWindows);
+// The same for a file that holds at most maxBytes; nothing, and nothing read, for a larger one.
+std::optional<std::string> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes,
+                                         LetterCase letterCase = LetterCase::AsWindows);
 
 // What stands at a path the user gave (taken exactly; a symbolic link is followed). A stream is
 // a character device, a FIFO or a socket: written into where it is, never replaced.

@@ -313,7 +313,10 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase) {
+namespace {
+
+std::optional<std::string> ReadBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase,
+                                     bool wholeOnly) {
     // Not held up by a FIFO that has no writer: only regular files are read.
     // The exact path first, as StatOf does.
     const std::string exact = ToNativePath(path);
@@ -323,6 +326,7 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
     Fd fd(opened);
     struct stat st;
     if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (wholeOnly && static_cast<std::uint64_t>(st.st_size) > maxBytes) return std::nullopt;
     return ReadOpenFile(static_cast<std::uint64_t>(st.st_size), maxBytes,
                         [&fd](char* buffer, std::size_t count) -> std::optional<std::size_t> {
                             for (;;) {
@@ -331,6 +335,16 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
                                 if (errno != EINTR) return std::nullopt;
                             }
                         });
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase) {
+    return ReadBytes(path, maxBytes, letterCase, false);
+}
+
+std::optional<std::string> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes, LetterCase letterCase) {
+    return ReadBytes(path, maxBytes, letterCase, true);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {

@@ -249,7 +249,9 @@ std::optional<std::uint64_t> SizeOfFileOpenedAlone(std::u16string_view path) {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase) {
+namespace {
+
+std::optional<std::string> ReadBytes(std::u16string_view path, std::uint64_t maxBytes, bool wholeOnly) {
     if (path.empty()) return std::nullopt;
     Handle file(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -257,6 +259,7 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
     LARGE_INTEGER fileSize;
     if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &fileSize))
         return std::nullopt;
+    if (wholeOnly && static_cast<std::uint64_t>(fileSize.QuadPart) > maxBytes) return std::nullopt;
     return ReadOpenFile(static_cast<std::uint64_t>(fileSize.QuadPart), maxBytes,
                         [&file](char* buffer, std::size_t count) -> std::optional<std::size_t> {
                             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
@@ -264,6 +267,16 @@ std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t
                             if (!ReadFile(file.get(), buffer, chunk, &got, nullptr)) return std::nullopt;
                             return got;
                         });
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(std::u16string_view path, std::uint64_t maxBytes, LetterCase) {
+    return ReadBytes(path, maxBytes, false);
+}
+
+std::optional<std::string> ReadWholeFile(std::u16string_view path, std::uint64_t maxBytes, LetterCase) {
+    return ReadBytes(path, maxBytes, true);
 }
 
 std::optional<std::vector<FolderEntry>> ListFolder(std::u16string_view path) {

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 
 #include "assembly/BookMetadata.h"
+#include "assembly/BookText.h"
 #include "assembly/ConvertBook.h"
+#include "book/EpubBook.h"
 #include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +109,95 @@ TEST(ChapterWalk, TitlesComeFromTheNcxOrTheNavigationDocument) {
         }
         EXPECT_EQ(walk.Result().outcome, BookOutcome::Converted);
         EXPECT_EQ(walk.Result().chapters, 3u);
+    }
+}
+
+// Files a, b and c (a heading, then `bytes` letters), reached through the manifest items a, b, c
+// and a#x, c#y; with fragmentFile the archive also holds a file named "a.xhtml#x", which the
+// item a#x then reads in place of a.xhtml.
+std::vector<ZipMember> RepeatingBook(std::size_t bytes, bool fragmentFile, const std::string& spine) {
+    std::vector<ZipMember> members{{"mimetype", "application/epub+zip", 0}, {"META-INF/container.xml", ContainerXml()}};
+    std::string spineXml;
+    for (char id : spine)
+        if (id != ' ') spineXml += std::string("<itemref idref='") + id + "'/>";
+    members.push_back({"OEBPS/content.opf",
+                       "<package xmlns='http://www.idpf.org/2007/opf'><manifest>"
+                       "<item id='a' href='text/a.xhtml'/><item id='x' href='text/a.xhtml#x'/>"
+                       "<item id='b' href='text/b.xhtml'/><item id='c' href='text/c.xhtml'/>"
+                       "<item id='y' href='text/c.xhtml#y'/></manifest><spine>" +
+                           spineXml + "</spine></package>"});
+    for (const char* id : {"a", "b", "c"})
+        members.push_back(
+            {std::string("OEBPS/text/") + id + ".xhtml",
+             std::string("<html><body><h1>Head ") + id + "</h1><p>" + std::string(bytes, *id) + "</p></body></html>",
+             0});
+    if (fragmentFile) members.push_back({"OEBPS/text/a.xhtml#x", "<html><body><p>the file a#x</p></body></html>"});
+    return members;
+}
+
+// Entries in a row that read one file give its text each, in every way a book is converted, as
+// do entries that come back to a file later; an entry whose href with its fragment names a file
+// of its own reads that file. Large files are converted while the archive is unpacked, on
+// several threads; small ones after it, on one.
+TEST(ChapterWalk, EntriesThatReadOneFileGiveItsTextEach) {
+    ScratchWorkRoot temp;
+    const ConvertOptions options{.withBookInfo = false, .withChapterTitles = false, .chapterWorkers = 4};
+    const std::string repeating = "a x b a c y y x a";
+    for (std::size_t bytes : {std::size_t{10}, std::size_t{900} << 10}) {
+        for (bool fragmentFile : {false, true}) {
+            const std::string what = std::to_string(bytes) + (fragmentFile ? " with the file a#x" : "");
+            // Each item once, none in a row with another of its file: the text and title of each.
+            WriteZip(temp / "Once.epub", RepeatingBook(bytes, fragmentFile, "a b x c y"));
+            ChapterWalk once(U16(temp / "Once.epub"), options);
+            std::map<char, WalkedChapter> byItem;
+            for (char id : std::string("abxcy")) byItem[id] = *once.Next();
+            std::u16string expected;
+            for (char id : repeating)
+                if (id != ' ') expected += byItem[id].text + u"\r\n\r\n";
+            ASSERT_EQ(byItem['x'].text == byItem['a'].text, !fragmentFile) << what;
+
+            WriteZip(temp / "Book.epub", RepeatingBook(bytes, fragmentFile, repeating));
+            ChapterWalk walk(U16(temp / "Book.epub"), options);
+            std::vector<WalkedChapter> chapters;
+            EXPECT_TRUE(Joined(walk, &chapters) == expected) << what << ": the walk";
+            ASSERT_EQ(chapters.size(), 9u) << what;
+            for (std::size_t i = 0; i < chapters.size(); ++i)
+                EXPECT_EQ(U8(chapters[i].title), U8(byItem[repeating[2 * i]].title)) << what << " " << i;
+            EXPECT_EQ(walk.Result().chapters, 9u) << what;
+
+            std::u16string text;
+            const BookResult whole = ConvertBookToString(U16(temp / "Book.epub"), options, text);
+            EXPECT_TRUE(text == expected) << what << ": the book text";
+            EXPECT_EQ(whole.chapters, 9u) << what;
+            EXPECT_EQ(whole.characters, walk.Result().characters) << what;
+
+            // A sink that cannot take text back gets the book only once it is unpacked.
+            struct Forward : BookTextSink {
+                std::u16string text;
+                bool CanRewind() const override { return false; }
+                void Take(std::u16string_view piece) override { text += piece; }
+                void Restart() override { text.clear(); }
+            } forward;
+            EpubBook book(U16(temp / "Book.epub"));
+            EXPECT_EQ(WriteBookText(book, options, kMaxBookTextUnits, forward).chapters, 9u) << what;
+            EXPECT_TRUE(forward.text == expected) << what << ": the text after the unpacking";
+        }
+    }
+}
+
+// The bound on the text counts every entry's text, a repeated one as often as it comes.
+TEST(ChapterWalk, TheBoundOnTheTextCountsRepeatedText) {
+    ScratchWorkRoot temp;
+    WriteZip(temp / "Book.epub", RepeatingBook(20, false, "a x a"));
+    const ConvertOptions options{.withBookInfo = false, .withChapterTitles = false};
+    std::u16string whole;
+    ConvertBookToString(U16(temp / "Book.epub"), options, whole);
+    ASSERT_EQ(whole.size() % 3, 0u);
+    ASSERT_EQ(whole.substr(0, whole.size() / 3) + whole.substr(0, whole.size() / 3) + whole.substr(0, whole.size() / 3),
+              whole);
+    for (const auto& [bound, fits] : {std::pair{whole.size(), true}, std::pair{whole.size() - 1, false}}) {
+        EpubBook book(U16(temp / "Book.epub"));
+        EXPECT_EQ(U8(ConvertBook(book, options, bound)), fits ? U8(whole) : "") << bound;
     }
 }
 

@@ -122,6 +122,21 @@ TEST(ChapterWorkersTest, PassesTheFirstFailureOnAndStops) {
     }
 }
 
+// A thread more only for each full share of chapter bytes, never beyond what is allowed, and
+// always the calling thread.
+TEST(ChapterWorkersTest, TakesAWorkerPerShareOfChapterBytes) {
+    constexpr std::uint64_t share = kChapterBytesPerWorker;
+    const struct {
+        unsigned allowed;
+        std::uint64_t bytes;
+        unsigned workers;
+    } cases[] = {{8, 0, 1},           {8, share - 1, 1},     {8, 2 * share - 1, 1},
+                 {8, 2 * share, 2},   {8, 5 * share + 7, 5}, {8, 100 * share, 8},
+                 {3, 100 * share, 3}, {0, 100 * share, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChapterWorkersFor(c.allowed, c.bytes), c.workers) << c.allowed << " allowed, " << c.bytes << " bytes";
+}
+
 int g_busyCalls = 0;
 void CountBusy() { ++g_busyCalls; }
 
