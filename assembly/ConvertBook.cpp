@@ -140,16 +140,19 @@ std::vector<std::size_t> RunStarts(std::size_t count, const std::function<bool(s
 }
 
 // Converts each run once, convert(first, end) on up to `allowed` workers (as many as the files'
-// sizes pay for), and gives every entry of the run its text in reading order.
+// sizes pay for in this mode), and gives every entry of the run its text in reading order.
 void ConvertRunsInOrder(const std::vector<std::size_t>& starts, std::span<const std::uint64_t> entrySizes,
-                        unsigned allowed, const std::function<std::u16string(std::size_t, std::size_t)>& convert,
+                        unsigned allowed, ConversionModeValue mode,
+                        const std::function<std::u16string(std::size_t, std::size_t)>& convert,
                         ChapterDelivery& deliver) {
     const std::size_t runs = starts.size() - 1;
     std::vector<std::uint64_t> sizes(runs);
     std::uint64_t bytes = 0;
     for (std::size_t r = 0; r < runs; ++r) bytes += sizes[r] = entrySizes[starts[r]];
+    // Accuracy-first spends about twice the time on each byte, so half the bytes pay for a worker.
+    const std::uint64_t work = mode == AccuracyFirst ? 2 * bytes : bytes;
     ConvertChaptersInOrder(
-        runs, ChapterWorkersFor(allowed, bytes), [&](std::size_t r) { return convert(starts[r], starts[r + 1]); },
+        runs, ChapterWorkersFor(allowed, work), [&](std::size_t r) { return convert(starts[r], starts[r + 1]); },
         [&](std::size_t r, std::u16string&& text) {
             for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) deliver.Give(text);
             std::u16string().swap(text);
@@ -173,7 +176,7 @@ std::uint32_t AppendChapters(const EpubBook& book, const ChapterPlan& plan, Conv
     try {
         const std::vector<std::size_t> starts =
             RunStarts(plan.paths.size(), [&plan](std::size_t i) { return plan.paths[i] == plan.paths[i - 1]; });
-        ConvertRunsInOrder(starts, plan.sizes, workers, convert, deliver);
+        ConvertRunsInOrder(starts, plan.sizes, workers, mode, convert, deliver);
     } catch (const TextTooLong&) {
         return 0;
     }
@@ -275,7 +278,8 @@ private:
         };
         ChapterDelivery deliver(sink_, maxUnits_);
         try {
-            ConvertRunsInOrder(RunStarts(chapters.size(), sameAsBefore), sizes, workers_, convert, deliver);
+            ConvertRunsInOrder(RunStarts(chapters.size(), sameAsBefore), sizes, workers_, options_.mode, convert,
+                               deliver);
         } catch (const TextTooLong&) {
             return;
         }

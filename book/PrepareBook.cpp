@@ -132,7 +132,9 @@ bool Prepare(EpubBook& book, std::uint64_t maxExtractedBytes, ExtractionWatcher*
 }  // namespace
 
 unsigned ExtractionThreadsFor(unsigned allowed, std::uint64_t archiveBytes) {
-    const std::uint64_t paying = archiveBytes / kArchiveBytesPerExtractionThread;
+    // A share begun pays too: the one large member of a mid-size book then has a thread to itself.
+    const std::uint64_t paying =
+        (archiveBytes + kArchiveBytesPerExtractionThread - 1) / kArchiveBytesPerExtractionThread;
     return static_cast<unsigned>(std::clamp<std::uint64_t>(paying, 1, std::max(allowed, 1u)));
 }
 

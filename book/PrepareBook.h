@@ -35,12 +35,12 @@ public:
 inline constexpr unsigned kMaxExtractionThreads = 8;
 
 // A thread unpacks about this many bytes of archive before it has paid for its start (the start,
-// its memory arena, the hand-offs of the turn); below two such shares the calling thread unpacks
-// alone.
+// its memory arena, the hand-offs of the turn); an archive of at most one such share is unpacked
+// by the calling thread alone.
 inline constexpr std::uint64_t kArchiveBytesPerExtractionThread = 1u << 20;
 
 // How many of `allowed` threads pay for unpacking an archive of archiveBytes: one per
-// kArchiveBytesPerExtractionThread, at least one (the calling thread).
+// kArchiveBytesPerExtractionThread begun, at least one (the calling thread).
 unsigned ExtractionThreadsFor(unsigned allowed, std::uint64_t archiveBytes);
 
 // Extracts book.sourcePath into a fresh work folder below the work root, its members unpacked on

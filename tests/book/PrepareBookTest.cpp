@@ -40,16 +40,16 @@ std::vector<ZipMember> TreeMembers(bool withFolderMembers) {
     return m;
 }
 
-// A small archive on the calling thread alone; a large one on a thread per share of it, as far as
-// allowed.
+// A small archive on the calling thread alone; a larger one on a thread per share of it begun, as
+// far as allowed.
 TEST(ExtractionThreadsFor, TakesAThreadPerShareOfTheArchive) {
     constexpr std::uint64_t share = kArchiveBytesPerExtractionThread;
     const struct {
         unsigned allowed;
         std::uint64_t bytes;
         unsigned threads;
-    } cases[] = {{8, 0, 1},           {8, 2 * share - 1, 1}, {8, 2 * share, 2},
-                 {8, 100 * share, 8}, {2, 100 * share, 2},   {0, 100 * share, 1}};
+    } cases[] = {{8, 0, 1},           {8, share, 1},       {8, share + 1, 2},  {8, 2 * share, 2}, {8, 2 * share + 1, 3},
+                 {8, 100 * share, 8}, {2, 100 * share, 2}, {0, 100 * share, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(ExtractionThreadsFor(c.allowed, c.bytes), c.threads) << c.allowed << " allowed, " << c.bytes;
 }
