@@ -92,14 +92,22 @@ run_tool() {
     pandoc) set -- pandoc -f epub -t plain "$b" -o "$o-pandoc.txt" ;;
     calibre) set -- ebook-convert "$b" "$o-calibre.txt" ;;
   esac
-  /usr/bin/time -v -o "$work/time.out" "$@" >"$work/last.log" 2>&1 || { echo "$* failed:"; tail -5 "$work/last.log"; exit 1; }
+  timed "$@" >"$work/last.log" 2>&1 || { echo "$* failed:"; tail -5 "$work/last.log"; exit 1; }
 }
 
-# One line "wall cpu rss-kB" from /usr/bin/time -v's report.
+# Runs a command under /usr/bin/time -v (CPU time, peak memory) and notes its wall-clock time.
+timed() {
+  local start=$EPOCHREALTIME status=0
+  /usr/bin/time -v -o "$work/time.out" "$@" || status=$?
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }' >"$work/wall.out"
+  return $status
+}
+
+# One line "wall cpu rss-kB": the wall-clock time to the microsecond from timed, the rest from
+# /usr/bin/time -v's report (whose own wall clock counts hundredths only).
 time_line() {
-  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s }
-              /User time/ { user = $2 } /System time/ { sys = $2 } /Maximum resident set size/ { rss = $2 }
-              END { printf "%.3f %.3f %d\n", wall, user + sys, rss }' "$work/time.out"
+  awk -F': ' -v wall="$(cat "$work/wall.out")" '/User time/ { user = $2 } /System time/ { sys = $2 }
+              /Maximum resident set size/ { rss = $2 } END { printf "%.4f %.3f %d\n", wall, user + sys, rss }' "$work/time.out"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -172,18 +180,18 @@ if [ -n "$library" ] && compgen -G "$library/*.epub" >/dev/null; then
     case "$1" in
       # unzip makes each book's folder itself.
       floor) for b in "${lib_books[@]}"; do printf '%s\0-d\0%s\0' "$b" "$o/$(basename "$b" .epub)"; done |
-               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -n 3 unzip -qq -o >"$work/last.log" 2>&1 ||
+               timed xargs -0 -P 2 -n 3 unzip -qq -o >"$work/last.log" 2>&1 ||
                { echo "unzip of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
       # What a converter that must unpack every member and remove its work folder again pays at
       # least (one shell more per book than the floor).
       floor_rm) for b in "${lib_books[@]}"; do printf '%s\0%s\0' "$b" "$o/$(basename "$b" .epub)"; done |
-               /usr/bin/time -v -o "$work/time.out" xargs -0 -P 2 -n 2 sh -c 'unzip -qq -o "$0" -d "$1" && rm -rf "$1"' \
+               timed xargs -0 -P 2 -n 2 sh -c 'unzip -qq -o "$0" -d "$1" && rm -rf "$1"' \
                  >"$work/last.log" 2>&1 || { echo "unzip and removal of the library failed:"; tail -5 "$work/last.log"; exit 1; } ;;
       speed|accuracy|ref_speed|ref_accuracy)
         local program=$cli mode=$1
         [[ $1 == ref_* ]] && program=$reference mode=${1#ref_}
         # Exit code 3 (some books lost chapters) is no failure of the run.
-        /usr/bin/time -v -o "$work/time.out" "$program" -q -j 2 "--$mode" -o "$o" "$library" >"$work/last.log" 2>&1 ||
+        timed "$program" -q -j 2 "--$mode" -o "$o" "$library" >"$work/last.log" 2>&1 ||
           [ $? -eq 3 ] || { echo "the library in mode $1 failed:"; tail -5 "$work/last.log"; exit 1; } ;;
     esac
   }
