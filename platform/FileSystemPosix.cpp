@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -527,6 +531,28 @@ FileErrorCause ReplacementFile::Finish() {
     return FileErrorCause::None;
 }
 
+namespace {
+
+// Every book makes a work folder below the root and removes it again. ext4 puts a new folder's
+// files in its parent's block group and, when allocating their inodes, steps over each inode
+// freed moments ago: with one book after the other in the same group that search grows with
+// every member of the books before. A root marked as the top of its own hierarchies has each
+// work folder placed in a group of its own choosing instead, away from the inodes just freed.
+// Only a hint: file systems without the flag refuse it, and that changes nothing.
+void MarkAsTopOfHierarchies(const std::string& folder) {
+#if defined(__linux__) && defined(FS_TOPDIR_FL)
+    Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int flags = 0;
+    if (fd.get() < 0 || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_TOPDIR_FL)) return;
+    flags |= FS_TOPDIR_FL;
+    ioctl(fd.get(), FS_IOC_SETFLAGS, &flags);
+#else
+    (void)folder;
+#endif
+}
+
+}  // namespace
+
 std::u16string GetWorkRoot(std::u16string* failure) {
     auto fail = [failure](std::string_view what, int err) {
         if (failure) *failure = Utf8ToUtf16(std::string(what) + ": " + SystemWords(err));
@@ -548,6 +574,7 @@ std::u16string GetWorkRoot(std::u16string* failure) {
     // A link put in place of the root by someone else is not followed.
     if (lstat(native.c_str(), &st) != 0) return fail(native, errno);
     if (!S_ISDIR(st.st_mode)) return fail(native, ENOTDIR);
+    MarkAsTopOfHierarchies(native);
     return *wide + u"/plainleaf";
 }
 

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -24,6 +32,35 @@ TEST(ToNativePath, TreatsBothSeparatorsAndResolvesDotSteps) {
     EXPECT_FALSE(FromNativePath("/bad\xFFname"));
     EXPECT_EQ(FromNativePath("/书"), u"/书");
 }
+
+#if defined(__linux__) && defined(FS_TOPDIR_FL)
+// The folder's flags, nothing when its file system keeps none.
+std::optional<int> FolderFlags(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    const bool read = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return read ? std::optional<int>(flags) : std::nullopt;
+}
+
+// On a file system that spreads top folders (ext4) the work root is one, so that each book's work
+// folder is placed away from the inodes the book before freed.
+TEST(GetWorkRoot, MarksItselfAsTopOfHierarchiesWhereTheFileSystemCan) {
+    ScratchWorkRoot temp;
+    const std::optional<int> before = FolderFlags(temp.root());
+    if (!before) GTEST_SKIP() << "this file system keeps no folder flags";
+    ASSERT_FALSE(GetWorkRoot().empty());
+    const std::optional<int> flags = FolderFlags(temp.WorkRoot());
+    ASSERT_TRUE(flags);
+    std::filesystem::create_directory(temp.root() + "/probe");
+    const int probe = open((temp.root() + "/probe").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int wanted = FS_TOPDIR_FL;
+    const bool canMark = probe >= 0 && ioctl(probe, FS_IOC_SETFLAGS, &wanted) == 0;
+    if (probe >= 0) close(probe);
+    if (!canMark) GTEST_SKIP() << "this file system does not take the flag";
+    EXPECT_TRUE(*flags & FS_TOPDIR_FL);
+}
+#endif
 
 TEST(IsPathInsideFolder, DecidesOnTheResolvedText) {
     EXPECT_TRUE(IsPathInsideFolder(u"/w/book\\OEBPS\\a.xhtml", u"/w/book"));
