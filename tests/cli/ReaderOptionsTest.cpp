@@ -30,7 +30,7 @@ namespace {
 const std::string kCorpus = PLAINLEAF_CORPUS_DIR;
 const std::string kHongloumeng = kCorpus + "/pandoc-epub3-hongloumeng-01-20.epub";         // NCX
 const std::string kHongloumengGbk = kCorpus + "/pandoc-epub2-hongloumeng-21-40-gbk.epub";  // NCX, EPUB 2
-const std::string kNavDocumentBook = kCorpus + "/idpf-epub30-spec.epub";                   // navigation document
+const std::string kSherlock = kCorpus + "/se-sherlock-holmes.epub";                        // navigation document
 const std::string kMobyDick = kCorpus + "/idpf-moby-dick.epub";                            // navigation document
 
 // Paths and names as UTF-8 on every system (the narrow forms of Windows are its ANSI code page).
@@ -264,7 +264,7 @@ TEST_F(ReaderOptionsTest, SplitPartsJoinedAreTheOneFileText) {
 // the Bible, whose chapters the navigation lists below them.
 TEST_F(ReaderOptionsTest, SplitByTheTableOfContentsGroupsChaptersUnderItsTopLevelEntries) {
     for (const auto& [book, files, some] : {std::tuple{kCorpus + "/calibre-kjv-bible.epub", 69u, "0003 Genesis.txt"},
-                                            std::tuple{kNavDocumentBook, 12u, "0005 EPUB Publications 3.0.txt"}}) {
+                                            std::tuple{kSherlock, 17u, "0003 A Scandal in Bohemia.txt"}}) {
         const std::string folder = temp / fs::path(book).stem().string();
         ASSERT_EQ(Run({"--speed", "--split", "toc", book, folder}), kExitSuccess) << err.str();
         const auto count = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
