@@ -8,7 +8,6 @@
 #endif
 
 #include <filesystem>
-#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/FileSystem.h"
@@ -34,31 +33,31 @@ TEST(ToNativePath, TreatsBothSeparatorsAndResolvesDotSteps) {
 }
 
 #if defined(__linux__) && defined(FS_TOPDIR_FL)
-// The folder's flags, nothing when its file system keeps none.
-std::optional<int> FolderFlags(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int flags = 0;
-    const bool read = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (fd >= 0) close(fd);
-    return read ? std::optional<int>(flags) : std::nullopt;
+// One request on a folder's flags (FS_IOC_GETFLAGS, FS_IOC_SETFLAGS); false when the folder or
+// its file system refuses it.
+bool FolderFlagsRequest(const std::string& folder, unsigned long request, int& flags) {
+    struct Folder {
+        int fd;
+        ~Folder() {
+            if (fd >= 0) close(fd);
+        }
+    } opened{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    return opened.fd >= 0 && ioctl(opened.fd, request, &flags) == 0;
 }
 
 // On a file system that spreads top folders (ext4) the work root is one, so that each book's work
 // folder is placed away from the inodes the book before freed.
 TEST(GetWorkRoot, MarksItselfAsTopOfHierarchiesWhereTheFileSystemCan) {
     ScratchWorkRoot temp;
-    const std::optional<int> before = FolderFlags(temp.root());
-    if (!before) GTEST_SKIP() << "this file system keeps no folder flags";
+    const std::string probe = temp.root() + "/probe";
+    std::filesystem::create_directory(probe);
+    int flags = 0;
+    if (!FolderFlagsRequest(probe, FS_IOC_GETFLAGS, flags)) GTEST_SKIP() << "this file system keeps no folder flags";
+    flags |= FS_TOPDIR_FL;
+    if (!FolderFlagsRequest(probe, FS_IOC_SETFLAGS, flags)) GTEST_SKIP() << "this file system does not take the flag";
     ASSERT_FALSE(GetWorkRoot().empty());
-    const std::optional<int> flags = FolderFlags(temp.WorkRoot());
-    ASSERT_TRUE(flags);
-    std::filesystem::create_directory(temp.root() + "/probe");
-    const int probe = open((temp.root() + "/probe").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int wanted = FS_TOPDIR_FL;
-    const bool canMark = probe >= 0 && ioctl(probe, FS_IOC_SETFLAGS, &wanted) == 0;
-    if (probe >= 0) close(probe);
-    if (!canMark) GTEST_SKIP() << "this file system does not take the flag";
-    EXPECT_TRUE(*flags & FS_TOPDIR_FL);
+    ASSERT_TRUE(FolderFlagsRequest(temp.WorkRoot(), FS_IOC_GETFLAGS, flags));
+    EXPECT_TRUE(flags & FS_TOPDIR_FL);
 }
 #endif
 
